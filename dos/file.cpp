@@ -1,0 +1,81 @@
+#include "dos/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dos {
+
+File::~File() { Close(); }
+
+Error File::OpenRead(const std::string& name) {
+  Close();
+  do {
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  return fd_ < 0 ? Error::LastErrno() : Error();
+}
+
+Error File::Create(const std::string& name, const File* like) {
+  Close();
+  do {
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) return Error::LastErrno();
+  // O_NOFOLLOW alone still opens a FIFO or a device of that name.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Error::LastErrno();
+  if (!S_ISREG(st.st_mode)) return Error::FromErrno(EACCES);
+  if (like == nullptr || !like->is_open()) return Error();
+  struct stat old;
+  if (::fstat(like->fd_, &old) != 0) return Error::LastErrno();
+  // Owner first: changing it clears set-id bits that fchmod then puts back. Only a
+  // privileged process may give a file away, so a refusal there is no failure.
+  if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) &&
+      ::fchown(fd_, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+    return Error::LastErrno();
+  }
+  if (::fchmod(fd_, old.st_mode & 07777) != 0) return Error::LastErrno();
+  return Error();
+}
+
+Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
+  ssize_t n;
+  do {
+    n = ::read(fd_, buf, cap);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *got = 0;
+    return Error::LastErrno();
+  }
+  *got = static_cast<std::size_t>(n);
+  return Error();
+}
+
+Error File::Write(const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t put = ::write(fd_, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return Error::LastErrno();
+    // A regular file that takes nothing has no room left.
+    if (put == 0) return Error::FromErrno(ENOSPC);
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return Error();
+}
+
+Error File::Sync() { return ::fsync(fd_) != 0 ? Error::LastErrno() : Error(); }
+
+Error File::Close() {
+  if (fd_ < 0) return Error();
+  int fd = fd_;
+  fd_ = -1;
+  // Linux releases the descriptor even when close reports EINTR; never retry it.
+  if (::close(fd) != 0 && errno != EINTR) return Error::LastErrno();
+  return Error();
+}
+
+}  // namespace dos

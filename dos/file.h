@@ -1,0 +1,41 @@
+// File services: open for reading, create, read, write, flush, close.
+// Every call returns a dos::Error; none of them reports or ends the program.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "dos/error.h"
+
+namespace dos {
+
+// One open file handle. Closed on destruction (errors then are ignored: call Close to see them).
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file for reading only.
+  Error OpenRead(const std::string& name);
+  // Creates `name` as a regular file for writing, cut to zero length when it exists.
+  // Never follows a symbolic link (that fails with kAccessDenied). When `like` is an open
+  // file, the new one takes its permission bits and, where allowed, its owner and group.
+  Error Create(const std::string& name, const File* like);
+  // Reads up to `cap` bytes; *got is 0 at the end of the file.
+  Error Read(char* buf, std::size_t cap, std::size_t* got);
+  // Writes all `n` bytes; a write that stores fewer (disk full, size limit) is kDiskWrite.
+  Error Write(const char* data, std::size_t n);
+  // Flushes the file's data to stable storage.
+  Error Sync();
+  // Closes the handle; closing a closed file succeeds.
+  Error Close();
+
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace dos

@@ -1,0 +1,64 @@
+#include "dos/runerror.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dos {
+
+namespace {
+
+void (*close_console_hook)() = nullptr;
+
+// Best effort: the report is the last thing the program does, and there is no one left to
+// tell when standard output itself is gone.
+void WriteAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  while (n > 0) {
+    ssize_t put = ::write(fd, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace
+
+void SetCloseConsoleHook(void (*hook)()) { close_console_hook = hook; }
+
+std::string FormatRunError(int code, Location where) {
+  char line[48];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", code & 0xFF,
+                where.segment, where.offset);
+  return line;
+}
+
+std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
+  std::string line = "bbsjoin: ";
+  for (unsigned char c : subject) {
+    if (c >= 0x20 && c < 0x7F) {
+      line += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      line += hex;
+    }
+  }
+  line += ": ";
+  line += reason;
+  line += '\n';
+  return line;
+}
+
+void RunError(const Error& error, Location where, std::string_view subject) {
+  if (close_console_hook != nullptr) close_console_hook();
+  WriteAll(STDOUT_FILENO, FormatRunError(error.code(), where));
+  WriteAll(STDERR_FILENO, FormatErrorLine(subject, error.Reason()));
+  std::exit(error.code() & 0xFF);
+}
+
+}  // namespace dos

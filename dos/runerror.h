@@ -1,0 +1,33 @@
+// The run-time failure report: how the program ends after a failed operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dos/error.h"
+
+namespace dos {
+
+// A failure site's fixed location, shown as SSSS:OOOO in the report.
+struct Location {
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
+
+// Sets the function that closes the console before a report is written (nullptr: none).
+void SetCloseConsoleHook(void (*hook)());
+
+// The report line for error number `code` at `where`, e.g. "Runtime error 005 at 0000:02EB.\r\n".
+// Only the low 8 bits of `code` are shown.
+std::string FormatRunError(int code, Location where);
+
+// The line for standard error: "bbsjoin: " + subject + ": " + reason + "\n", where every
+// byte of `subject` that is not printable ASCII is written as \xNN.
+std::string FormatErrorLine(std::string_view subject, std::string_view reason);
+
+// Ends the program after a failed operation: closes the console, writes the report to standard
+// output and the error line to standard error, and exits with the low 8 bits of error.code().
+[[noreturn]] void RunError(const Error& error, Location where, std::string_view subject);
+
+}  // namespace dos

@@ -1,0 +1,23 @@
+#include "dos/runerror.h"
+
+#include <gtest/gtest.h>
+
+namespace dos {
+namespace {
+
+TEST(RunErrorTest, ReportLine) {
+  EXPECT_EQ(FormatRunError(5, {0x0000, 0x02EB}), "Runtime error 005 at 0000:02EB.\r\n");
+  EXPECT_EQ(FormatRunError(162, {0xABCD, 0x0001}), "Runtime error 162 at ABCD:0001.\r\n");
+  // Only the low 8 bits of the number are shown.
+  EXPECT_EQ(FormatRunError(0x105, {1, 2}), "Runtime error 005 at 0001:0002.\r\n");
+}
+
+TEST(RunErrorTest, ErrorLineEscapesControlBytes) {
+  EXPECT_EQ(FormatErrorLine("FILES.BBS", "Permission denied"),
+            "bbsjoin: FILES.BBS: Permission denied\n");
+  EXPECT_EQ(FormatErrorLine("files.\x1b[2J\xff", "No such file or directory"),
+            "bbsjoin: files.\\x1B[2J\\xFF: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace dos

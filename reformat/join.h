@@ -1,0 +1,54 @@
+// The entry joiner's rules, free of files: listing bytes in, joined listing bytes out.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dos/error.h"
+
+namespace reformat {
+
+// The two answers that steer the joining.
+struct JoinFlags {
+  bool separator_mode = false;  // drop the first word of every continuation line
+  bool strip_hyphens = false;   // remove a hyphen at the end of a line, joining without a blank
+};
+
+// Where listing bytes come from. Read fills up to `cap` bytes; *got is 0 at the end.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual dos::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
+};
+
+// Where joined bytes go. Write stores all `n` bytes or fails.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual dos::Error Write(const char* data, std::size_t n) = 0;
+};
+
+// Which side of the join failed.
+enum class JoinStep { kNone, kRead, kWrite };
+
+struct JoinResult {
+  dos::Error error;
+  JoinStep step = JoinStep::kNone;
+  bool ok() const { return error.ok(); }
+};
+
+// Joins the listing read from `in` into `out`: every entry line with its continuation lines on
+// one output line, CR LF between entries and none after the last. Lines end at CR, CR LF or LF;
+// the data ends at the source's end or before its first Ctrl-Z. `in_buf` and `out_buf` are the
+// read and write buffers and `line_text` holds the current line; none of them is allocated here
+// except when a line outgrows line_text's capacity. Stops at the first failed Read or Write;
+// on success everything has been handed to `out`.
+JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
+                      std::span<char> out_buf, std::string& line_text, JoinFlags flags);
+
+// JoinStream over text held in memory, for callers without files.
+std::string JoinText(std::string_view listing, JoinFlags flags);
+
+}  // namespace reformat

@@ -1,0 +1,70 @@
+#include "reformat/join_entries.h"
+
+#include "dos/file.h"
+#include "dos/runerror.h"
+#include "reformat/join.h"
+#include "reformat/sites.h"
+
+namespace reformat {
+
+bool SeparatorMode = false;
+bool StripHyphens = false;
+
+namespace {
+
+// Room for an ordinary line; LineText grows only for a longer one.
+constexpr std::size_t kLineReserve = 4096;
+
+char InBuf[kListingBufferSize];
+char OutBuf[kListingBufferSize];
+std::string LineText;
+dos::File InFile;
+dos::File OutFile;
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(dos::File& file) : file_(file) {}
+  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
+    return file_.Read(buf, cap, got);
+  }
+
+ private:
+  dos::File& file_;
+};
+
+class FileSink : public ByteSink {
+ public:
+  explicit FileSink(dos::File& file) : file_(file) {}
+  dos::Error Write(const char* data, std::size_t n) override { return file_.Write(data, n); }
+
+ private:
+  dos::File& file_;
+};
+
+void Check(const dos::Error& error, dos::Location where, const std::string& name) {
+  if (!error.ok()) dos::RunError(error, where, name);
+}
+
+}  // namespace
+
+void JoinEntries(const std::string& Name) {
+  const std::string new_name = "_" + Name;
+  if (LineText.capacity() < kLineReserve) LineText.reserve(kLineReserve);
+
+  Check(InFile.OpenRead(Name), site::kOpenListing, Name);
+  Check(OutFile.Create(new_name, &InFile), site::kCreateNewListing, new_name);
+
+  FileSource source(InFile);
+  FileSink sink(OutFile);
+  const JoinResult result =
+      JoinStream(source, InBuf, sink, OutBuf, LineText, {SeparatorMode, StripHyphens});
+  if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
+  if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
+
+  Check(InFile.Close(), site::kCloseListing, Name);
+  // The old listing is deleted next: the new one must be on disk before that.
+  Check(OutFile.Sync(), site::kSyncNewListing, new_name);
+  Check(OutFile.Close(), site::kCloseNewListing, new_name);
+}
+
+}  // namespace reformat

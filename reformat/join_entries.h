@@ -1,0 +1,21 @@
+// Joining one listing file into its new listing, "_" + name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace reformat {
+
+// The two answers, set once before the first listing is joined.
+extern bool SeparatorMode;
+extern bool StripHyphens;
+
+// Size of each of the two static file buffers.
+inline constexpr std::size_t kListingBufferSize = 64 * 1024;
+
+// Joins listing `Name` into "_" + Name (created anew, flushed to stable storage, with the old
+// listing's permissions). Returns when both files are closed; any failed file operation ends
+// the program with the failure report.
+void JoinEntries(const std::string& Name);
+
+}  // namespace reformat

@@ -1,0 +1,148 @@
+// Joins real files through a small program, so that failures end a real process.
+#include "reformat/join_entries.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace reformat {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProbeRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+struct Limits {
+  rlim_t file_size = RLIM_INFINITY;
+  bool unprivileged = false;  // run as nobody (tests run as root in CI)
+};
+
+class JoinEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/bbsjoin-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::permissions(dir_, fs::perms::all);  // an unprivileged child must work here too
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ProbeRun Probe(const std::string& name, Limits limits = {}) {
+    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(120);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, 1);
+      dup2(e, 2);
+      if (limits.file_size != RLIM_INFINITY) {
+        rlimit lim{limits.file_size, limits.file_size};
+        setrlimit(RLIMIT_FSIZE, &lim);
+      }
+      if (limits.unprivileged && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
+      execl(JOIN_PROBE, JOIN_PROBE, name.c_str(), "1", "1", static_cast<char*>(nullptr));
+      _exit(122);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProbeRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(JoinEntriesTest, WritesTheNewListingWithTheOldPermissions) {
+  WriteAll(dir_ / "FILES.BBS", "A.ZIP  one-\r\n       | two\r\nB.ZIP  three\r\n");
+  fs::permissions(dir_ / "FILES.BBS", fs::perms(0640));
+  WriteAll(dir_ / "_FILES.BBS", std::string(10000, 'x'));  // overwritten, cut to length
+
+  const ProbeRun run = Probe("FILES.BBS");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadAll(dir_ / "_FILES.BBS"), "A.ZIP  onetwo \r\nB.ZIP  three ");
+  EXPECT_EQ(fs::status(dir_ / "_FILES.BBS").permissions(), fs::perms(0640));
+  EXPECT_EQ(ReadAll(dir_ / "FILES.BBS"), "A.ZIP  one-\r\n       | two\r\nB.ZIP  three\r\n");
+}
+
+TEST_F(JoinEntriesTest, FailuresEndWithTheReport) {
+  // Missing listing.
+  ProbeRun run = Probe("FILES.BBS");
+  EXPECT_EQ(run.out, "Runtime error 002 at 0001:0010.\r\n");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "bbsjoin: FILES.BBS: No such file or directory\n");
+
+  // A directory where a listing was expected: it opens, but reading it is refused.
+  fs::create_directory(dir_ / "FILES.DIR");
+  run = Probe("FILES.DIR");
+  EXPECT_EQ(run.out, "Runtime error 005 at 0001:0030.\r\n");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.err, "bbsjoin: FILES.DIR: Is a directory\n");
+}
+
+TEST_F(JoinEntriesTest, NeverWritesThroughASymbolicLink) {
+  WriteAll(dir_ / "FILES.BBS", "A x\r\n");
+  WriteAll(dir_ / "victim", "precious");
+  fs::create_symlink("victim", dir_ / "_FILES.BBS");
+  const ProbeRun run = Probe("FILES.BBS");
+  EXPECT_EQ(run.out, "Runtime error 005 at 0001:0020.\r\n");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.err, "bbsjoin: _FILES.BBS: Too many levels of symbolic links\n");
+  EXPECT_EQ(ReadAll(dir_ / "victim"), "precious");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "_FILES.BBS"));
+}
+
+TEST_F(JoinEntriesTest, AShortWriteIsDiskFull) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "FILE" + std::to_string(i) + ".ZIP  text\r\n";
+  WriteAll(dir_ / "FILES.BBS", big);
+  const ProbeRun run = Probe("FILES.BBS", {.file_size = 100000});
+  EXPECT_EQ(run.out, "Runtime error 101 at 0001:0040.\r\n");
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_EQ(run.err, "bbsjoin: _FILES.BBS: File too large\n");
+  EXPECT_EQ(ReadAll(dir_ / "FILES.BBS"), big);
+}
+
+TEST_F(JoinEntriesTest, AnUnreadableListingIsAccessDenied) {
+  WriteAll(dir_ / "FILES.BBS", "A x\r\n");
+  fs::permissions(dir_ / "FILES.BBS", fs::perms(0600));
+  if (geteuid() != 0 && access((dir_ / "FILES.BBS").c_str(), R_OK) == 0) {
+    fs::permissions(dir_ / "FILES.BBS", fs::perms::none);
+  }
+  const ProbeRun run = Probe("FILES.BBS", {.unprivileged = geteuid() == 0});
+  EXPECT_EQ(run.out, "Runtime error 005 at 0001:0010.\r\n");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.err, "bbsjoin: FILES.BBS: Permission denied\n");
+  EXPECT_FALSE(fs::exists(dir_ / "_FILES.BBS"));
+}
+
+}  // namespace
+}  // namespace reformat

@@ -1,0 +1,232 @@
+#include "reformat/join.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace reformat {
+namespace {
+
+struct JoinCase {
+  const char* what;
+  std::string in;
+  JoinFlags flags;
+  std::string want;
+};
+
+constexpr JoinFlags kPlain{false, false};
+constexpr JoinFlags kSep{true, false};
+constexpr JoinFlags kStrip{false, true};
+constexpr JoinFlags kBoth{true, true};
+
+const std::vector<JoinCase>& Cases() {
+  static const std::vector<JoinCase> cases = {
+      {"worked example",
+       "UTILS.ZIP  Collection of small file-\r\n"
+       "           | management tools for DOS\r\n"
+       "           | updated weekly\r\n"
+       "README.TXT Read this first\r\n",
+       kBoth,
+       "UTILS.ZIP  Collection of small filemanagement tools for DOS updated weekly \r\n"
+       "README.TXT Read this first "},
+      {"empty listing", "", kBoth, ""},
+      {"only a line end", "\r\n", kPlain, " "},
+      {"entries without continuations", "A 1\r\nB 2\r\n", kPlain, "A 1 \r\nB 2 "},
+      {"continuation before the first entry", "  lead\r\nA x\r\n", kPlain, "lead A x "},
+      {"blank line inside an entry", "A x\r\n\r\n  more\r\n", kPlain, "A x  more "},
+      {"trailing blanks trimmed", "A x   \r\n   more   \r\n", kPlain, "A x more "},
+      {"hyphen joins without a blank", "A file-\r\n  name\r\n", kStrip, "A filename "},
+      {"hyphen kept without strip", "A file-\r\n  name\r\n", kPlain, "A file- name "},
+      {"lone hyphen line adds nothing", "A x\r\n-\r\n  y", kStrip, "A x y "},
+      {"hyphen at an entry's last line", "A multi-\r\nB x", kStrip, "A multi\r\nB x "},
+      {"separator word dropped", "A x\r\n  | more\r\n", kSep, "A x more "},
+      {"separator against the text", "A x\r\n  |text more\r\n", kSep, "A x more "},
+      {"no separator loses first word", "A x\r\n  one two\r\n", kSep, "A x two "},
+      {"single word kept whole", "A x\r\n   |\r\n", kSep, "A x    | "},
+      {"tab starts an entry", "A x\r\n\tB y\r\n", kPlain, "A x \r\n\tB y "},
+      {"ctrl-z ends the data", "A x\r\nB y\x1a\r\nC z", kPlain, "A x \r\nB y "},
+      {"ctrl-z at the start of a line", "A x\r\n\x1a  more", kPlain, "A x "},
+      {"last line without line end", "A x\r\n  y", kPlain, "A x y "},
+      {"lone CR ends a line", "A x\r  more\rB", kPlain, "A x more \r\nB "},
+      {"lone LF ends a line", "A x\n  more\nB y\n", kPlain, "A x more \r\nB y "},
+      {"CR LF LF is an end and an empty line", "A x\r\n\nB y", kPlain, "A x  \r\nB y "},
+      {"LF CR is two line ends", "A\n\rB", kPlain, "A  \r\nB "},
+      {"NUL bytes are ordinary", std::string("A\0x\r\n", 5), kPlain, std::string("A\0x ", 4)},
+      {"long line kept whole", "A " + std::string(300, 'x') + "\r\n  tail", kPlain,
+       "A " + std::string(300, 'x') + " tail "},
+      {"255-character line keeps its blank", "A" + std::string(254, 'y') + "  \r\n  next",
+       kPlain, "A" + std::string(254, 'y') + " next "},
+  };
+  return cases;
+}
+
+TEST(JoinTextTest, CasesTable) {
+  for (const JoinCase& c : Cases()) {
+    EXPECT_EQ(JoinText(c.in, c.flags), c.want) << c.what;
+  }
+}
+
+class VectorSink : public ByteSink {
+ public:
+  dos::Error Write(const char* data, std::size_t n) override {
+    text.append(data, n);
+    ++writes;
+    return dos::Error();
+  }
+  std::string text;
+  int writes = 0;
+};
+
+class ChunkSource : public ByteSource {
+ public:
+  ChunkSource(std::string_view text, std::size_t chunk) : rest_(text), chunk_(chunk) {}
+  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
+    *got = std::min({cap, chunk_, rest_.size()});
+    std::copy_n(rest_.data(), *got, buf);
+    rest_.remove_prefix(*got);
+    return dos::Error();
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t chunk_;
+};
+
+std::string JoinWithBuffers(std::string_view in, JoinFlags flags, std::size_t in_size,
+                            std::size_t out_size, std::size_t chunk = SIZE_MAX) {
+  ChunkSource source(in, chunk);
+  VectorSink sink;
+  std::vector<char> in_buf(in_size), out_buf(out_size);
+  std::string line;
+  EXPECT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, flags).ok());
+  return sink.text;
+}
+
+// Line ends and Ctrl-Z split across buffer refills must read exactly as in one piece.
+TEST(JoinStreamTest, TinyBuffersGiveTheSameBytes) {
+  for (const JoinCase& c : Cases()) {
+    for (std::size_t size : {1, 2, 3, 5, 7}) {
+      EXPECT_EQ(JoinWithBuffers(c.in, c.flags, size, size), c.want) << c.what << ", buffers " << size;
+      EXPECT_EQ(JoinWithBuffers(c.in, c.flags, 64, 3, size), c.want) << c.what << ", reads " << size;
+    }
+  }
+}
+
+class FailingSource : public ByteSource {
+ public:
+  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
+    if (calls_++ == 0) {
+      *got = std::min<std::size_t>(cap, 4);
+      std::copy_n("A x\r", *got, buf);
+      return dos::Error();
+    }
+    return dos::Error::FromErrno(EIO);
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+class FullSink : public ByteSink {
+ public:
+  dos::Error Write(const char*, std::size_t) override { return dos::Error::FromErrno(ENOSPC); }
+};
+
+TEST(JoinStreamTest, FailuresNameTheirSide) {
+  std::vector<char> in_buf(16), out_buf(16);
+  std::string line;
+  VectorSink sink;
+  FailingSource failing;
+  JoinResult r = JoinStream(failing, in_buf, sink, out_buf, line, kPlain);
+  EXPECT_EQ(r.step, JoinStep::kRead);
+  EXPECT_EQ(r.error.code(), dos::kGeneralFailure);
+
+  ChunkSource source("A x\r\nB y", SIZE_MAX);
+  FullSink full;
+  r = JoinStream(source, in_buf, full, out_buf, line, kPlain);
+  EXPECT_EQ(r.step, JoinStep::kWrite);
+  EXPECT_EQ(r.error.code(), dos::kDiskWrite);
+}
+
+// Output is handed over in whole buffers, not line by line.
+TEST(JoinStreamTest, WritesInBufferSizedBlocks) {
+  std::string in, want;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string entry = "FILE" + std::to_string(i) + ".ZIP  some text";
+    in += entry + "\r\n";
+    want += (i == 0 ? "" : "\r\n") + entry + " ";
+  }
+  ChunkSource source(in, SIZE_MAX);
+  VectorSink sink;
+  std::vector<char> in_buf(4096), out_buf(4096);
+  std::string line;
+  ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, kPlain).ok());
+  EXPECT_EQ(sink.text, want);
+  EXPECT_EQ(sink.writes, static_cast<int>((want.size() + 4095) / 4096));
+}
+
+// Real listings: the joiner must keep every non-blank byte, in order, and put one line per entry.
+TEST(JoinCorpusTest, KeepsEveryWordOfRealListings) {
+  const std::filesystem::path corpus = BBSJOIN_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus beside the project";
+  int files = 0;
+  for (const auto& dir : std::filesystem::directory_iterator(corpus)) {
+    if (!dir.is_directory()) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::ifstream f(entry.path(), std::ios::binary);
+      const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      const std::string data = raw.substr(0, raw.find('\x1a'));
+      const std::string out = JoinText(raw, kPlain);
+      ++files;
+
+      auto ink = [](std::string_view s) {
+        std::string kept;
+        for (char c : s) {
+          if (c != ' ' && c != '\r' && c != '\n') kept += c;
+        }
+        return kept;
+      };
+      EXPECT_EQ(ink(out), ink(data)) << entry.path();
+
+      std::size_t entries = 0;
+      bool line_start = true;
+      for (std::size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (line_start && c != ' ' && c != '\r' && c != '\n') ++entries;
+        line_start = c == '\n' || (c == '\r' && (i + 1 == data.size() || data[i + 1] != '\n'));
+      }
+      std::size_t crlf = 0;
+      for (std::size_t i = 0; i + 1 < out.size(); ++i) crlf += out[i] == '\r' && out[i + 1] == '\n';
+      EXPECT_EQ(crlf, entries == 0 ? 0 : entries - 1) << entry.path();
+      EXPECT_EQ(out.find('\x1a'), std::string::npos) << entry.path();
+
+      for (JoinFlags flags : {kSep, kStrip, kBoth}) {
+        EXPECT_EQ(JoinWithBuffers(raw, flags, 7, 5), JoinText(raw, flags)) << entry.path();
+      }
+    }
+  }
+  EXPECT_GT(files, 30);
+}
+
+// One listing checked by eye: a pipe-separated description becomes one line with no pipes.
+TEST(JoinCorpusTest, PipeSeparatedListing) {
+  const std::filesystem::path file =
+      std::filesystem::path(BBSJOIN_CORPUS_DIR) / "06-tc-wdx-pipe" / "files.bbs";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus beside the project";
+  std::ifstream f(file, std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string out = JoinText(raw, kSep);
+  EXPECT_EQ(out.find('\n'), std::string::npos);
+  EXPECT_EQ(out.find('|'), std::string::npos);
+  EXPECT_NE(out.find(" Plugin for displaying information about NTFS hard links and reparse"),
+            std::string::npos);
+  EXPECT_TRUE(out.ends_with(" Source available. "));
+}
+
+}  // namespace
+}  // namespace reformat
