@@ -13,6 +13,7 @@ struct ErrnoRow {
 };
 
 // Keep in step with the table in the README.
+// clang-format off
 constexpr ErrnoRow kErrnoTable[] = {
     {ENOENT, kFileNotFound},
     {ENOTDIR, kPathNotFound},
@@ -44,6 +45,7 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EPIPE, kWriteFault},
     {EIO, kGeneralFailure},
 };
+// clang-format on
 
 }  // namespace
 
@@ -55,7 +57,9 @@ int DosErrorFromErrno(int errnum) {
   return kGeneralFailure;
 }
 
-Error Error::LastErrno() { return FromErrno(errno); }
+Error Error::LastErrno() {
+  return FromErrno(errno);
+}
 
 std::string Error::Reason() const {
   if (errno_ != 0) return std::strerror(errno_);

@@ -9,7 +9,9 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr int kRepeatCap = 80;
 
-char FoldMode(char mode) { return (mode >= 'a' && mode <= 'z') ? static_cast<char>(mode - 32) : mode; }
+char FoldMode(char mode) {
+  return (mode >= 'a' && mode <= 'z') ? static_cast<char>(mode - 32) : mode;
+}
 
 void TrimLeft(std::string& text, char ch) {
   text.erase(0, std::min(text.find_first_not_of(ch), text.size()));
@@ -59,7 +61,9 @@ std::size_t WordStartFrom(std::size_t start, std::uint8_t n, std::string_view te
   return 0;
 }
 
-std::size_t WordStart(std::uint8_t n, std::string_view text) { return WordStartFrom(1, n, text); }
+std::size_t WordStart(std::uint8_t n, std::string_view text) {
+  return WordStartFrom(1, n, text);
+}
 
 std::string RepeatChar(int count, char ch) {
   const int cut = count & 0xFF;

@@ -15,23 +15,12 @@ TEST(TrimCharTest, ModesTable) {
     std::string want;
   };
   const Case cases[] = {
-      {'R', ' ', "  ab  ", "  ab"},
-      {'R', ' ', "    ", ""},
-      {'R', ' ', "", ""},
-      {'r', ' ', "ab ", "ab"},
-      {'L', ' ', "  ab  ", "ab  "},
-      {'l', '-', "--a-b--", "a-b--"},
-      {'B', '-', "--a-b--", "a-b"},
-      {'b', '-', "-", ""},
-      {'A', '-', "--a--b-c--", "abc"},
-      {'a', ' ', " a  b ", "ab"},
-      {'A', 'x', "xxxx", ""},
-      {'L', 'x', "xxxx", ""},
-      {'R', 'x', "xxxx", ""},
-      {'B', 'x', "xxxx", ""},
-      {'X', ' ', "  ab  ", "  ab  "},
-      {'1', ' ', " a ", " a "},
-      {'R', ' ', "a\t ", "a\t"},  // a tab is not a blank
+      {'R', ' ', "  ab  ", "  ab"}, {'R', ' ', "    ", ""},       {'R', ' ', "", ""},
+      {'r', ' ', "ab ", "ab"},      {'L', ' ', "  ab  ", "ab  "}, {'l', '-', "--a-b--", "a-b--"},
+      {'B', '-', "--a-b--", "a-b"}, {'b', '-', "-", ""},          {'A', '-', "--a--b-c--", "abc"},
+      {'a', ' ', " a  b ", "ab"},   {'A', 'x', "xxxx", ""},       {'L', 'x', "xxxx", ""},
+      {'R', 'x', "xxxx", ""},       {'B', 'x', "xxxx", ""},       {'X', ' ', "  ab  ", "  ab  "},
+      {'1', ' ', " a ", " a "},     {'R', ' ', "a\t ", "a\t"},  // a tab is not a blank
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TrimChar(c.mode, c.ch, c.text), c.want)
@@ -64,10 +53,9 @@ TEST(WordStartTest, Table) {
     std::size_t want;
   };
   const Case cases[] = {
-      {1, "abc", 1},     {1, "\tabc", 1},   {1, "   abc", 4},  {1, "", 0},
-      {1, "    ", 0},    {0, "abc", 0},     {2, "abc", 0},     {2, "abc   ", 0},
-      {2, "ab   cd", 6}, {2, "| text", 3},  {2, "|text more", 7}, {3, "a b c", 5},
-      {2, " a b", 4},    {255, "a b", 0},
+      {1, "abc", 1},        {1, "\tabc", 1}, {1, "   abc", 4}, {1, "", 0},        {1, "    ", 0},
+      {0, "abc", 0},        {2, "abc", 0},   {2, "abc   ", 0}, {2, "ab   cd", 6}, {2, "| text", 3},
+      {2, "|text more", 7}, {3, "a b c", 5}, {2, " a b", 4},   {255, "a b", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WordStart(c.n, c.text), c.want) << "n " << int(c.n) << " text \"" << c.text << '"';
@@ -91,10 +79,10 @@ TEST(WordStartFromTest, StartPositions) {
     std::size_t want;
   };
   const Case cases[] = {
-      {3, 1, "abcdef", 3},   // inside a word: the start counts as a word start
-      {3, 2, "abcd ef", 6},  {6, 1, "abcdef", 6},  // at the last character
-      {6, 1, "abcde ", 0},   {7, 1, "abcdef", 0},  // past the end
-      {2, 1, "a  b", 4},     {1, 1, "", 0},
+      {3, 1, "abcdef", 3},                        // inside a word: the start counts as a word start
+      {3, 2, "abcd ef", 6}, {6, 1, "abcdef", 6},  // at the last character
+      {6, 1, "abcde ", 0},  {7, 1, "abcdef", 0},  // past the end
+      {2, 1, "a  b", 4},    {1, 1, "", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WordStartFrom(c.start, c.n, c.text), c.want)
@@ -107,7 +95,7 @@ TEST(RepeatCharTest, CountsAndCap) {
     int count;
     std::size_t want_len;
   };
-  const Case cases[] = {{0, 0},   {1, 1},   {12, 12}, {80, 80}, {81, 1},
+  const Case cases[] = {{0, 0},   {1, 1},   {12, 12},  {80, 80}, {81, 1},
                         {255, 1}, {256, 0}, {268, 12}, {-1, 1},  {12 - 13, 1}};
   for (const Case& c : cases) {
     const std::string got = RepeatChar(c.count, '.');

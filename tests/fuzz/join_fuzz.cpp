@@ -1,0 +1,134 @@
+// Fuzzes the entry joiner. The first byte picks the flags and the buffer sizes; the rest is
+// the listing. The output is checked against a plain model of the joining rules, and against
+// the rules' promises: no Ctrl-Z, no line end but CR LF, no non-blank byte lost or reordered.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reformat/join.h"
+
+namespace {
+
+using reformat::JoinFlags;
+
+void Require(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The rules written as plainly as possible: split into lines first, then join.
+std::string ModelJoin(std::string_view data, JoinFlags flags) {
+  data = data.substr(0, data.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    std::size_t end = data.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(data.substr(i));
+      break;
+    }
+    lines.emplace_back(data.substr(i, end - i));
+    i = end + 1;
+    if (data[end] == '\r' && i < data.size() && data[i] == '\n') ++i;
+  }
+  std::string out;
+  bool first_entry = true;
+  for (std::string line : lines) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (flags.strip_hyphens && !line.empty() && line.back() == '-') {
+      line.pop_back();
+    } else {
+      line += ' ';
+    }
+    if (!line.empty() && line[0] != ' ') {
+      if (!first_entry) out += "\r\n";
+      first_entry = false;
+      out += line;
+      continue;
+    }
+    std::size_t start = line.find_first_not_of(' ');  // first word
+    if (flags.separator_mode && start != std::string::npos) {
+      std::size_t gap = line.find(' ', start);
+      std::size_t second = gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
+      start = second;
+    }
+    out += start == std::string::npos ? line : line.substr(start);
+  }
+  return out;
+}
+
+std::string Ink(std::string_view s) {
+  std::string kept;
+  for (char c : s) {
+    if (c != ' ' && c != '\r' && c != '\n') kept += c;
+  }
+  return kept;
+}
+
+bool IsSubsequence(std::string_view small, std::string_view big) {
+  std::size_t j = 0;
+  for (char c : big) {
+    if (j < small.size() && small[j] == c) ++j;
+  }
+  return j == small.size();
+}
+
+class Source : public reformat::ByteSource {
+ public:
+  Source(std::string_view text, std::size_t chunk) : rest_(text), chunk_(chunk) {}
+  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
+    *got = std::min({cap, chunk_, rest_.size()});
+    std::copy_n(rest_.data(), *got, buf);
+    rest_.remove_prefix(*got);
+    return dos::Error();
+  }
+
+ private:
+  std::string_view rest_;
+  std::size_t chunk_;
+};
+
+class Sink : public reformat::ByteSink {
+ public:
+  dos::Error Write(const char* data, std::size_t n) override {
+    text.append(data, n);
+    return dos::Error();
+  }
+  std::string text;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  if (size == 0) return 0;
+  const JoinFlags flags{(bytes[0] & 1) != 0, (bytes[0] & 2) != 0};
+  const std::size_t in_size = 1 + ((bytes[0] >> 2) & 7);
+  const std::size_t out_size = 1 + ((bytes[0] >> 5) & 7);
+  const std::string_view listing(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+
+  const std::string out = reformat::JoinText(listing, flags);
+  Require(out == ModelJoin(listing, flags));
+
+  Source source(listing, in_size);
+  Sink sink;
+  std::vector<char> in_buf(in_size), out_buf(out_size);
+  std::string line;
+  Require(reformat::JoinStream(source, in_buf, sink, out_buf, line, flags).ok());
+  Require(sink.text == out);
+
+  Require(out.find('\x1a') == std::string::npos);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r') Require(i + 1 < out.size() && out[i + 1] == '\n');
+    if (out[i] == '\n') Require(i > 0 && out[i - 1] == '\r');
+  }
+  const std::string in_ink = Ink(listing.substr(0, listing.find('\x1a')));
+  if (!flags.separator_mode && !flags.strip_hyphens) {
+    Require(Ink(out) == in_ink);
+  } else {
+    Require(IsSubsequence(Ink(out), in_ink));
+  }
+  return 0;
+}
