@@ -32,6 +32,14 @@ class OutBuffer {
     return dos::Error();
   }
 
+  dos::Error PutByte(char c) {
+    if (used_ == buf_.size()) {
+      if (dos::Error e = Flush(); !e.ok()) return e;
+    }
+    buf_[used_++] = c;
+    return dos::Error();
+  }
+
   dos::Error Flush() {
     if (used_ == 0) return dos::Error();
     std::size_t n = used_;
@@ -50,28 +58,44 @@ class LineReader {
  public:
   LineReader(ByteSource& source, std::span<char> buf) : source_(source), buf_(buf) {}
 
-  // Reads the next line, without its line end, into `line`. *got_line is false at the end.
-  dos::Error Next(std::string& line, bool* got_line) {
+  // Reads the next line, without its line end. *line points into the read buffer, or into
+  // `spill` when the line crosses a refill; it stays valid until the next call.
+  // *got_line is false at the end.
+  dos::Error Next(std::string& spill, std::string_view* line, bool* got_line) {
     *got_line = false;
     if (dos::Error e = SkipLfAfterCr(); !e.ok() || pos_ == end_) return e;
-    line.clear();
     *got_line = true;
+    std::size_t stop = FindLineEnd();
+    if (stop < end_) {  // the whole line is in the buffer: no copy
+      *line = std::string_view(buf_.data() + pos_, stop - pos_);
+      EndLineAt(stop);
+      return dos::Error();
+    }
+    spill.clear();
     for (;;) {
-      const std::size_t stop = FindLineEnd();
-      line.append(buf_.data() + pos_, stop - pos_);
+      spill.append(buf_.data() + pos_, stop - pos_);
       if (stop < end_) {
-        skip_lf_ = buf_[stop] == kCr;
-        pos_ = stop + 1;
-        return dos::Error();
+        EndLineAt(stop);
+        break;
       }
       pos_ = end_;
+      if (dos::Error e = Fill(); !e.ok()) return e;
       // A last line without a line end is still a line.
-      if (dos::Error e = Fill(); !e.ok() || pos_ == end_) return e;
+      if (pos_ == end_) break;
+      stop = FindLineEnd();
     }
+    *line = spill;
+    return dos::Error();
   }
 
  private:
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+  // Passes over the CR or LF at `stop`, noting whether an LF may follow that belongs to it.
+  void EndLineAt(std::size_t stop) {
+    skip_lf_ = buf_[stop] == kCr;
+    pos_ = stop + 1;
+  }
 
   // Refills an exhausted buffer; afterwards pos_ == end_ only at the end of the data.
   dos::Error Fill() {
@@ -129,19 +153,30 @@ class LineReader {
   bool skip_lf_ = false;
 };
 
-// The text one line adds to the new listing, and whether it starts a new entry.
-// Works on `line` in place; the result points into it.
-std::string_view ShapeLine(std::string& line, JoinFlags flags, bool* entry_line) {
-  line = strutil::TrimChar('R', kBlank, std::move(line));
-  if (flags.strip_hyphens && !line.empty() && line.back() == kHyphen) {
-    line.pop_back();
-  } else {
-    line.push_back(kBlank);
+// What one line adds to the new listing: `text`, then one blank when `blank` is set.
+struct Piece {
+  std::string_view text;
+  bool blank = true;
+  bool entry_line = false;  // the line starts a new entry
+};
+
+// Shapes a line without copying it: the piece's text is a part of `line`.
+Piece ShapeLine(std::string_view line, JoinFlags flags) {
+  Piece piece;
+  // Trailing blanks go; find_last_not_of gives npos, and npos + 1 is 0, for an all-blank line.
+  piece.text = line.substr(0, line.find_last_not_of(kBlank) + 1);
+  if (flags.strip_hyphens && !piece.text.empty() && piece.text.back() == kHyphen) {
+    piece.text.remove_suffix(1);
+    piece.blank = false;
   }
-  *entry_line = strutil::WordStart(1, line) == 1;
-  if (*entry_line) return line;
-  const std::size_t word = strutil::WordStart(flags.separator_mode ? 2 : 1, line);
-  return std::string_view(line).substr(word == 0 ? 0 : word - 1);
+  // An entry line's first word starts at position 1. The blank behind the text never starts
+  // a word, so the words are the text's own.
+  piece.entry_line = !piece.text.empty() && piece.text.front() != kBlank;
+  if (!piece.entry_line) {
+    const std::size_t word = strutil::WordStart(flags.separator_mode ? 2 : 1, piece.text);
+    piece.text.remove_prefix(word == 0 ? 0 : word - 1);
+  }
+  return piece;
 }
 
 class StringSource : public ByteSource {
@@ -176,15 +211,18 @@ JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
   bool at_file_start = true;
   for (;;) {
     bool got_line = false;
-    if (dos::Error e = reader.Next(line_text, &got_line); !e.ok()) return {e, JoinStep::kRead};
-    if (!got_line) break;
-    bool entry_line = false;
-    const std::string_view piece = ShapeLine(line_text, flags, &entry_line);
-    if (entry_line && !at_file_start) {
-      if (dos::Error e = writer.Put(kLineEnd); !e.ok()) return {e, JoinStep::kWrite};
+    std::string_view line;
+    if (dos::Error e = reader.Next(line_text, &line, &got_line); !e.ok()) {
+      return {e, JoinStep::kRead};
     }
-    if (entry_line) at_file_start = false;
-    if (dos::Error e = writer.Put(piece); !e.ok()) return {e, JoinStep::kWrite};
+    if (!got_line) break;
+    const Piece piece = ShapeLine(line, flags);
+    dos::Error e;
+    if (piece.entry_line && !at_file_start) e = writer.Put(kLineEnd);
+    if (piece.entry_line) at_file_start = false;
+    if (e.ok()) e = writer.Put(piece.text);
+    if (e.ok() && piece.blank) e = writer.PutByte(kBlank);
+    if (!e.ok()) return {e, JoinStep::kWrite};
   }
   if (dos::Error e = writer.Flush(); !e.ok()) return {e, JoinStep::kWrite};
   return {};

@@ -42,9 +42,9 @@ struct JoinResult {
 // Joins the listing read from `in` into `out`: every entry line with its continuation lines on
 // one output line, CR LF between entries and none after the last. Lines end at CR, CR LF or LF;
 // the data ends at the source's end or before its first Ctrl-Z. `in_buf` and `out_buf` are the
-// read and write buffers and `line_text` holds the current line; none of them is allocated here
-// except when a line outgrows line_text's capacity. Stops at the first failed Read or Write;
-// on success everything has been handed to `out`.
+// read and write buffers; `line_text` holds a line that crosses a refill of in_buf, and grows
+// only when such a line outgrows its capacity. Nothing else is allocated. Stops at the first
+// failed Read or Write; on success everything has been handed to `out`.
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
                       std::span<char> out_buf, std::string& line_text, JoinFlags flags);
 

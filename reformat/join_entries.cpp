@@ -12,7 +12,7 @@ bool StripHyphens = false;
 
 namespace {
 
-// Room for an ordinary line; LineText grows only for a longer one.
+// Room for an ordinary line that crosses a buffer refill; LineText grows only for a longer one.
 constexpr std::size_t kLineReserve = 4096;
 
 char InBuf[kListingBufferSize];

@@ -10,8 +10,9 @@ namespace reformat {
 extern bool SeparatorMode;
 extern bool StripHyphens;
 
-// Size of each of the two static file buffers.
-inline constexpr std::size_t kListingBufferSize = 64 * 1024;
+// Size of each of the two static file buffers. Measured on large listings: 4 KiB blocks take
+// a quarter longer than 256 KiB ones, and 1 MiB gains little more for much more memory.
+inline constexpr std::size_t kListingBufferSize = 256 * 1024;
 
 // Joins listing `Name` into "_" + Name (created anew, flushed to stable storage, with the old
 // listing's permissions). Returns when both files are closed; any failed file operation ends

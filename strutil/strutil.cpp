@@ -7,6 +7,7 @@ namespace strutil {
 namespace {
 
 constexpr char kBlank = ' ';
+constexpr std::string_view kBlanks8 = "        ";
 constexpr int kRepeatCap = 80;
 
 char FoldMode(char mode) {
@@ -47,18 +48,17 @@ std::string TrimChar(char mode, char ch, std::string text) {
 
 std::size_t WordStartFrom(std::size_t start, std::uint8_t n, std::string_view text) {
   if (text.empty() || n == 0 || start == 0 || start > text.size()) return 0;
-  bool after_blank = true;
-  unsigned count = 0;
-  for (std::size_t pos = start; pos <= text.size(); ++pos) {
-    const bool blank = text[pos - 1] == kBlank;
-    if (after_blank && !blank) {
-      if (++count == n) return pos;
-      after_blank = false;
-    } else if (!after_blank && blank) {
-      after_blank = true;
+  std::size_t pos = start - 1;
+  for (;;) {
+    // Indents are long runs of blanks: pass over them eight at a time, then byte by byte.
+    while (text.size() - pos >= kBlanks8.size() && text.substr(pos, kBlanks8.size()) == kBlanks8) {
+      pos += kBlanks8.size();
     }
+    while (pos < text.size() && text[pos] == kBlank) ++pos;
+    if (pos == text.size()) return 0;
+    if (--n == 0) return pos + 1;
+    while (pos < text.size() && text[pos] != kBlank) ++pos;
   }
-  return 0;
 }
 
 std::size_t WordStart(std::uint8_t n, std::string_view text) {

@@ -71,6 +71,18 @@ TEST(WordStartTest, FullLengthTextWithFewerWords) {
   EXPECT_EQ(WordStart(1, longer), 301u);
 }
 
+// Runs of blanks around eight long, the width that is passed over at a time.
+TEST(WordStartTest, RunsOfBlanksAroundEight) {
+  const std::string b7(7, ' '), b8(8, ' '), b9(9, ' '), b13(13, ' '), b16(16, ' ');
+  EXPECT_EQ(WordStart(1, b7 + "x"), 8u);
+  EXPECT_EQ(WordStart(1, b8 + "x"), 9u);
+  EXPECT_EQ(WordStart(1, b9 + "x"), 10u);
+  EXPECT_EQ(WordStart(1, b16), 0u);
+  EXPECT_EQ(WordStart(2, "a" + b8 + "b"), 10u);
+  EXPECT_EQ(WordStart(2, b13 + "| more"), 16u);
+  EXPECT_EQ(WordStartFrom(3, 1, b13 + "x"), 14u);
+}
+
 TEST(WordStartFromTest, StartPositions) {
   struct Case {
     std::size_t start;
