@@ -5,7 +5,9 @@ there at a terminal of a given size (Terminal), keys typed into it, waits for te
 screen, its exit status and the terminal's mode once it has ended.
 """
 
+import errno
 import os
+import select
 import shutil
 import tempfile
 import termios
@@ -114,17 +116,26 @@ class Terminal:
 
     def close(self):
         if not self.child.closed:
+            if not self.child.isalive():
+                self.child.ptyproc.delayafterclose = 0  # nothing left to wait for
             self.child.close(force=True)
 
     def pump(self, timeout=0.05):
         """Feeds what the program wrote within `timeout` to the screen; False at its end."""
+        # Read here rather than through pexpect, which after the end of output waits for the
+        # program to exit without a timeout.
         if self._eof:
             return False
-        try:
-            data = self.child.read_nonblocking(65536, timeout)
-        except pexpect.TIMEOUT:
+        fd = self.child.child_fd
+        if not select.select([fd], [], [], timeout)[0]:
             return True
-        except pexpect.EOF:
+        try:
+            data = os.read(fd, 65536)
+        except OSError as e:
+            if e.errno != errno.EIO:
+                raise
+            data = b""
+        if not data:
             self._eof = True
             return False
         self.output += data
@@ -178,7 +189,10 @@ class Terminal:
             if time.monotonic() > deadline:
                 raise AssertionError(f"program still running:\n{self.text()}")
         # The terminal's last reader may go a moment before the program has ended.
-        self.child.wait()
+        while self.child.isalive():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"program still running:\n{self.text()}")
+            time.sleep(0.01)
         self.final_mode = termios.tcgetattr(self.child.child_fd)
         self.exit_code = self.child.exitstatus
         self.signal = self.child.signalstatus

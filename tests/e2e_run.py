@@ -122,11 +122,12 @@ class ListingsTest(unittest.TestCase):
     def test_redirected_standard_streams_change_nothing(self):
         with Workdir({"FILES.BBS": FILES_BBS}) as wd:
             out, err = os.path.join(wd.path, "out.txt"), os.path.join(wd.path, "err.txt")
-            term = Terminal(["/bin/sh", "-c", 'exec "$0" </dev/null >"$1" 2>"$2"', BBSJOIN,
-                             out, err], cwd=wd.path)
-            term.answer(QUESTION_SEPARATOR, "y")
-            term.answer(QUESTION_HYPHENS, "n")
-            self.assertEqual(term.wait_exit(), 0)
+            # The shell keeps the terminal open meanwhile, as a login shell would.
+            script = '"$0" </dev/null >"$1" 2>"$2"'
+            with Terminal(["/bin/sh", "-c", script, BBSJOIN, out, err], cwd=wd.path) as term:
+                term.answer(QUESTION_SEPARATOR, "y")
+                term.answer(QUESTION_HYPHENS, "n")
+                self.assertEqual(term.wait_exit(), 0)
             self.assertEqual(term.lines()[:9],
                              [TITLE, "", QUESTION_SEPARATOR + "y", QUESTION_HYPHENS + "n", "",
                               status_line("FILES.BBS"), "", COMPLETE, ""])
@@ -142,10 +143,10 @@ class FailureTest(unittest.TestCase):
             order = listing_order(wd)
             locked = order[2]
             os.chmod(wd.file(locked), 0)
-            term = bbsjoin(wd, as_nobody=True)
-            term.answer(QUESTION_SEPARATOR, "y")
-            term.answer(QUESTION_HYPHENS, "y")
-            self.assertEqual(term.wait_exit(), 5, term.text())
+            with bbsjoin(wd, as_nobody=True) as term:
+                term.answer(QUESTION_SEPARATOR, "y")
+                term.answer(QUESTION_HYPHENS, "y")
+                self.assertEqual(term.wait_exit(), 5, term.text())
             lines = term.lines()
             done = [line[len("Reformatting "):].split()[0]
                     for line in lines if line.startswith("Reformatting") and "Done." in line]
