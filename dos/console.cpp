@@ -96,6 +96,14 @@ Error SetAction(int sig, void (*handler)(int), int flags, struct sigaction* old)
   return ::sigaction(sig, &action, old) != 0 ? Error::LastErrno() : Error();
 }
 
+// A signal ignored from the start (nohup) stays ignored: whoever started the program asked it
+// to outlive a hang-up, which then shows as a failed console operation.
+Error SetEndingAction(int sig, struct sigaction* old) {
+  if (::sigaction(sig, nullptr, old) != 0) return Error::LastErrno();
+  if (old->sa_handler == SIG_IGN) return Error();
+  return SetAction(sig, OnTerminate, SA_RESETHAND, old);
+}
+
 int ScreenWidth(int fd) {
   winsize size = {};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return kDefaultWidth;
@@ -143,8 +151,8 @@ Error OpenConsole() {
   // Restarting keeps the file calls of a join unbroken; a wait for a key learns of the break
   // through the pipe.
   Error error = SetAction(SIGINT, OnBreak, SA_RESTART, &old_int);
-  if (error.ok()) error = SetAction(SIGTERM, OnTerminate, SA_RESETHAND, &old_term);
-  if (error.ok()) error = SetAction(SIGHUP, OnTerminate, SA_RESETHAND, &old_hup);
+  if (error.ok()) error = SetEndingAction(SIGTERM, &old_term);
+  if (error.ok()) error = SetEndingAction(SIGHUP, &old_hup);
   if (!error.ok()) {
     CloseConsole();
     return error;

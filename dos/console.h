@@ -16,8 +16,9 @@ namespace dos {
 
 // Opens the controlling terminal and sets the console's mode: keys arrive one by one, the
 // terminal echoes nothing and translates no output, and only the interrupt key raises a
-// signal. Takes over SIGINT, SIGTERM and SIGHUP until CloseConsole. Fails when the process has
-// no controlling terminal (ENXIO). Opening an open console does nothing.
+// signal. Takes over SIGINT, and SIGTERM and SIGHUP unless they are ignored (these restore the
+// terminal, then end the program as the signal would), until CloseConsole. Fails when the
+// process has no controlling terminal (ENXIO). Opening an open console does nothing.
 Error OpenConsole();
 
 // Restores the terminal's mode and closes it. Safe to call again, from atexit and before the

@@ -103,8 +103,9 @@ class Terminal:
         self.output = bytearray()
         self.exit_code = None  # set when the program ended by exit
         self.signal = None  # set when a signal ended it
-        self.final_mode = None  # the terminal's mode after it ended
+        self.final_mode = None  # the terminal's mode after it ended (None once hung up)
         self._eof = False
+        self._hung_up = False
         self.child = pexpect.spawn(argv[0], list(argv[1:]), cwd=cwd, env=env,
                                    dimensions=(rows, cols))
 
@@ -174,6 +175,12 @@ class Terminal:
         while self.pump(quiet) and len(self.output) != last:
             last = len(self.output)
 
+    def hang_up(self):
+        """Closes the terminal's far end, as a dropped line would; the screen stays as it was."""
+        self.child.ptyproc.fileobj.close()
+        self._eof = True
+        self._hung_up = True
+
     def type(self, keys):
         self.child.send(keys)
 
@@ -193,7 +200,8 @@ class Terminal:
             if time.monotonic() > deadline:
                 raise AssertionError(f"program still running:\n{self.text()}")
             time.sleep(0.01)
-        self.final_mode = termios.tcgetattr(self.child.child_fd)
+        if not self._hung_up:
+            self.final_mode = termios.tcgetattr(self.child.child_fd)
         self.exit_code = self.child.exitstatus
         self.signal = self.child.signalstatus
         self.child.close()

@@ -103,5 +103,20 @@ class SignalTest(unittest.TestCase):
                 self.assertEqual(sorted(wd.names()), [b"FILES.BBS"])
 
 
+    def test_hang_up_while_hang_ups_are_ignored(self):
+        # Started with SIGHUP ignored (nohup), the program outlives the hang-up; the read at
+        # the question then fails and ends the run with the failure report.
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n"}) as wd:
+            out, err = os.path.join(wd.path, "out.txt"), os.path.join(wd.path, "err.txt")
+            script = 'trap "" HUP; exec "$0" >"$1" 2>"$2"'
+            with Terminal(["/bin/sh", "-c", script, BBSJOIN, out, err], cwd=wd.path) as term:
+                term.wait_for(QUESTION_SEPARATOR.rstrip())
+                term.hang_up()
+                self.assertEqual(term.wait_exit(), 162)
+            self.assertEqual(wd.read("out.txt"), b"Runtime error 162 at 0002:0060.\r\n")
+            self.assertEqual(wd.read("err.txt"), b"bbsjoin: terminal: Input/output error\n")
+            self.assertEqual(sorted(wd.names()), [b"FILES.BBS", b"err.txt", b"out.txt"])
+
+
 if __name__ == "__main__":
     unittest.main()
