@@ -14,21 +14,35 @@ struct ErrnoRow {
 
 // Keep in step with the table in the README.
 constexpr ErrnoRow kErrnoTable[] = {
-    {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},
-    {ENAMETOOLONG, kPathNotFound}, {EMFILE, kTooManyOpenFiles},
-    {ENFILE, kTooManyOpenFiles},   {EACCES, kAccessDenied},
-    {EPERM, kAccessDenied},        {EISDIR, kAccessDenied},
+    {ENOENT, kFileNotFound},
+    {ENOTDIR, kPathNotFound},
+    {ENAMETOOLONG, kPathNotFound},
+    {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles},
+    {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},
+    {EISDIR, kAccessDenied},
     {ELOOP, kAccessDenied},  // a symbolic link where the program refuses to follow one
-    {EEXIST, kAccessDenied},       {ETXTBSY, kAccessDenied},
-    {EBUSY, kAccessDenied},        {EBADF, kInvalidHandle},
-    {ENOMEM, kNotEnoughMemory},    {EXDEV, kNotSameDevice},
-    {ENOSPC, kDiskWrite},          {EDQUOT, kDiskWrite},
-    {EFBIG, kDiskWrite},           {EROFS, kWriteProtected},
-    {ENODEV, kUnknownUnit},        {ENXIO, kDriveNotReady},
-    {ENOMEDIUM, kDriveNotReady},   {ENOTTY, kUnknownCommand},
-    {EBADMSG, kDataError},         {EUCLEAN, kDataError},
-    {ESPIPE, kSeekError},          {EMEDIUMTYPE, kUnknownMedia},
-    {EPIPE, kWriteFault},          {EIO, kGeneralFailure},
+    {EEXIST, kAccessDenied},
+    {ETXTBSY, kAccessDenied},
+    {EBUSY, kAccessDenied},
+    {EBADF, kInvalidHandle},
+    {ENOMEM, kNotEnoughMemory},
+    {EXDEV, kNotSameDevice},
+    {ENOSPC, kDiskWrite},
+    {EDQUOT, kDiskWrite},
+    {EFBIG, kDiskWrite},
+    {EROFS, kWriteProtected},
+    {ENODEV, kUnknownUnit},
+    {ENXIO, kDriveNotReady},
+    {ENOMEDIUM, kDriveNotReady},
+    {ENOTTY, kUnknownCommand},
+    {EBADMSG, kDataError},
+    {EUCLEAN, kDataError},
+    {ESPIPE, kSeekError},
+    {EMEDIUMTYPE, kUnknownMedia},
+    {EPIPE, kWriteFault},
+    {EIO, kGeneralFailure},
 };
 
 }  // namespace
@@ -41,9 +55,7 @@ int DosErrorFromErrno(int errnum) {
   return kGeneralFailure;
 }
 
-Error Error::LastErrno() {
-  return FromErrno(errno);
-}
+Error Error::LastErrno() { return FromErrno(errno); }
 
 std::string Error::Reason() const {
   if (errno_ != 0) return std::strerror(errno_);

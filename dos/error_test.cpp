@@ -13,10 +13,10 @@ TEST(ErrnoTableTest, MapsToDosNumbers) {
     int want;
   };
   const Case cases[] = {
-      {0, 0},        {ENOENT, 2},   {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4},
-      {ENFILE, 4},   {EACCES, 5},   {EPERM, 5},   {EISDIR, 5},       {ELOOP, 5},
-      {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150},      {ENXIO, 152},
-      {EIO, 162},    {EPIPE, 160},  {EBADF, 6},   {EXDEV, 17},       {EOVERFLOW, 162},
+      {0, 0},           {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4},
+      {ENFILE, 4},      {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},       {ELOOP, 5},
+      {ENOSPC, 101},    {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150},     {ENXIO, 152},
+      {EIO, 162},       {EPIPE, 160}, {EBADF, 6},   {EXDEV, 17},       {EOVERFLOW, 162},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromErrno(c.errnum), c.want) << "errno " << c.errnum;

@@ -8,9 +8,7 @@
 
 namespace dos {
 
-File::~File() {
-  Close();
-}
+File::~File() { Close(); }
 
 Error File::OpenRead(const std::string& name) {
   Close();
@@ -69,9 +67,7 @@ Error File::Write(const char* data, std::size_t n) {
   return Error();
 }
 
-Error File::Sync() {
-  return ::fsync(fd_) != 0 ? Error::LastErrno() : Error();
-}
+Error File::Sync() { return ::fsync(fd_) != 0 ? Error::LastErrno() : Error(); }
 
 Error File::Close() {
   if (fd_ < 0) return Error();

@@ -28,9 +28,7 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-void SetCloseConsoleHook(void (*hook)()) {
-  close_console_hook = hook;
-}
+void SetCloseConsoleHook(void (*hook)()) { close_console_hook = hook; }
 
 std::string FormatRunError(int code, Location where) {
   char line[48];

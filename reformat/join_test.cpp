@@ -59,8 +59,8 @@ const std::vector<JoinCase>& Cases() {
       {"NUL bytes are ordinary", std::string("A\0x\r\n", 5), kPlain, std::string("A\0x ", 4)},
       {"long line kept whole", "A " + std::string(300, 'x') + "\r\n  tail", kPlain,
        "A " + std::string(300, 'x') + " tail "},
-      {"255-character line keeps its blank", "A" + std::string(254, 'y') + "  \r\n  next", kPlain,
-       "A" + std::string(254, 'y') + " next "},
+      {"255-character line keeps its blank", "A" + std::string(254, 'y') + "  \r\n  next",
+       kPlain, "A" + std::string(254, 'y') + " next "},
   };
   return cases;
 }
@@ -111,10 +111,8 @@ std::string JoinWithBuffers(std::string_view in, JoinFlags flags, std::size_t in
 TEST(JoinStreamTest, TinyBuffersGiveTheSameBytes) {
   for (const JoinCase& c : Cases()) {
     for (std::size_t size : {1, 2, 3, 5, 7}) {
-      EXPECT_EQ(JoinWithBuffers(c.in, c.flags, size, size), c.want)
-          << c.what << ", buffers " << size;
-      EXPECT_EQ(JoinWithBuffers(c.in, c.flags, 64, 3, size), c.want)
-          << c.what << ", reads " << size;
+      EXPECT_EQ(JoinWithBuffers(c.in, c.flags, size, size), c.want) << c.what << ", buffers " << size;
+      EXPECT_EQ(JoinWithBuffers(c.in, c.flags, 64, 3, size), c.want) << c.what << ", reads " << size;
     }
   }
 }

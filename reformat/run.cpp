@@ -15,7 +15,7 @@ std::vector<std::string> JoinedListings;
 
 namespace {
 
-// Column of the name in the status text, and the width its blanks pad it to.
+// The width a name is padded to in the status text, so that the dots line up.
 constexpr int kNameWidth = 12;
 
 void CheckConsole(const dos::Error& error, dos::Location where) {
