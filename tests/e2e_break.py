@@ -10,7 +10,7 @@ from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Te
 
 
 def big_listing(entries=600000):
-    """A listing of about 60 MiB, and its new listing when both answers are yes."""
+    """A listing of about 70 MiB, and its new listing when both answers are yes."""
     head = b"FILE%06d.ZIP  Entry %d, with a description long enough to go on in a second-"
     tail = b"line, as descriptions do"
     listing = b"".join((head % (i, i)) + b"\r\n            | " + tail + b"\r\n"
