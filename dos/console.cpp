@@ -26,10 +26,8 @@ constexpr int kEscapeWaitMs = 50;
 // Shared with the signal handlers, so plain values only.
 volatile sig_atomic_t tty_fd = -1;
 volatile sig_atomic_t break_pending = 0;
-volatile sig_atomic_t break_pipe_write = -1;
 termios saved_mode;
 
-int break_pipe_read = -1;
 bool exit_hooks_set = false;
 struct sigaction old_int, old_term, old_hup;
 
@@ -41,14 +39,7 @@ std::size_t in_pos = 0;
 std::size_t in_len = 0;
 
 void OnBreak(int) {
-  const int saved_errno = errno;
   break_pending = 1;
-  // Wakes a wait for a key even when the signal came just before the wait began.
-  if (break_pipe_write >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(break_pipe_write, &byte, 1);
-  }
-  errno = saved_errno;
 }
 
 // SIGTERM, SIGHUP: leave the terminal as it was found, then end as the signal would.
@@ -110,11 +101,26 @@ int ScreenWidth(int fd) {
   return size.ws_col;
 }
 
-void ClosePipe() {
-  if (break_pipe_read >= 0) ::close(break_pipe_read);
-  if (break_pipe_write >= 0) ::close(break_pipe_write);
-  break_pipe_read = -1;
-  break_pipe_write = -1;
+// Waits until the terminal has input or `timeout_ms` passes (-1: no limit). SIGINT is let in
+// only during the wait itself, so a break that comes before it cannot go unnoticed: ppoll then
+// returns at once with EINTR. *ready is 0 on a timeout.
+Error WaitForKey(int timeout_ms, int* ready) {
+  sigset_t blocked, original;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  if (::sigprocmask(SIG_BLOCK, &blocked, &original) != 0) return Error::LastErrno();
+  Error error;
+  *ready = -1;
+  if (!break_pending) {
+    sigset_t during_wait = original;
+    sigdelset(&during_wait, SIGINT);
+    pollfd fd = {tty_fd, POLLIN, 0};
+    timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    *ready = ::ppoll(&fd, 1, timeout_ms < 0 ? nullptr : &limit, &during_wait);
+    if (*ready < 0 && errno != EINTR) error = Error::LastErrno();
+  }
+  ::sigprocmask(SIG_SETMASK, &original, nullptr);
+  return error;
 }
 
 }  // namespace
@@ -131,14 +137,6 @@ Error OpenConsole() {
     ::close(fd);
     return error;
   }
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    const Error error = Error::LastErrno();
-    ::close(fd);
-    return error;
-  }
-  break_pipe_read = pipe_fds[0];
-  break_pipe_write = pipe_fds[1];
   break_pending = 0;
   tty_fd = fd;
   screen = ScreenText(ScreenWidth(fd));
@@ -148,8 +146,8 @@ Error OpenConsole() {
     exit_hooks_set = true;
   }
   SetCloseConsoleHook(CloseConsole);
-  // Restarting keeps the file calls of a join unbroken; a wait for a key learns of the break
-  // through the pipe.
+  // Restarting keeps the file calls of a join unbroken; a wait for a key lets the signal in
+  // only while it waits (WaitForKey).
   Error error = SetAction(SIGINT, OnBreak, SA_RESTART, &old_int);
   if (error.ok()) error = SetEndingAction(SIGTERM, &old_term);
   if (error.ok()) error = SetEndingAction(SIGHUP, &old_hup);
@@ -193,7 +191,6 @@ void CloseConsole() {
   ::sigaction(SIGTERM, &old_term, nullptr);
   ::sigaction(SIGHUP, &old_hup, nullptr);
   ::close(fd);
-  ClosePipe();
 }
 
 Error ClearScreen() {
@@ -215,10 +212,12 @@ Error ReadConsoleLine(std::string* line) {
   for (;;) {
     CheckBreak();
     if (in_pos == in_len) {
-      pollfd fds[2] = {{tty_fd, POLLIN, 0}, {break_pipe_read, POLLIN, 0}};
-      const int ready = ::poll(fds, 2, decoder.Pending() ? kEscapeWaitMs : -1);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return Error::LastErrno();
+      int ready = 0;
+      if (const Error error = WaitForKey(decoder.Pending() ? kEscapeWaitMs : -1, &ready);
+          !error.ok()) {
+        return error;
+      }
+      if (ready < 0) continue;  // interrupted: a break is seen at the top of the loop
       if (ready == 0) {
         if (const auto key = decoder.TimedOut()) {
           std::string echo;
@@ -227,7 +226,6 @@ Error ReadConsoleLine(std::string* line) {
         }
         continue;
       }
-      if (fds[0].revents == 0) continue;  // the break pipe: seen at the top of the loop
       const ssize_t got = ::read(tty_fd, in_buf, sizeof in_buf);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got < 0) return Error::LastErrno();
