@@ -15,4 +15,17 @@ inline constexpr dos::Location kCloseListing{0x0001, 0x0050};
 inline constexpr dos::Location kSyncNewListing{0x0001, 0x0060};
 inline constexpr dos::Location kCloseNewListing{0x0001, 0x0070};
 
+// Run sequence: the console dialogue.
+inline constexpr dos::Location kOpenConsole{0x0002, 0x0010};
+inline constexpr dos::Location kClearScreen{0x0002, 0x0020};
+inline constexpr dos::Location kWriteTitle{0x0002, 0x0030};
+inline constexpr dos::Location kWriteEmptyLineAfterTitle{0x0002, 0x0040};
+inline constexpr dos::Location kWriteQuestion{0x0002, 0x0050};
+inline constexpr dos::Location kReadAnswer{0x0002, 0x0060};
+inline constexpr dos::Location kWriteEmptyLineAfterQuestions{0x0002, 0x0070};
+inline constexpr dos::Location kWriteStatus{0x0002, 0x0080};
+inline constexpr dos::Location kWriteDone{0x0002, 0x0090};
+inline constexpr dos::Location kWriteEmptyLineAfterListings{0x0002, 0x00A0};
+inline constexpr dos::Location kWriteComplete{0x0002, 0x00B0};
+
 }  // namespace reformat::site

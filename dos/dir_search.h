@@ -1,0 +1,45 @@
+// Directory search (find first, find next) over the current directory for the ordinary files
+// named BASE.* : the name BASE itself or BASE followed by a dot and anything.
+#pragma once
+
+#include <dirent.h>
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Search status when no further file matches (the DOS "no more files").
+inline constexpr int kNoMoreFiles = 18;
+
+// True when `name` is `base` or begins with `base` + ".", letters a to z compared without
+// regard to case.
+bool MatchesBaseAnyExtension(std::string_view base, std::string_view name);
+
+class DirSearch {
+ public:
+  DirSearch() = default;
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+
+  // Starts a search of the current directory for regular files named `base`.* and finds the
+  // first. Returns 0 when one was found (name() holds it), else a non-zero status. Symbolic
+  // links, directories, devices, FIFOs and sockets are never found.
+  int FindFirst(std::string_view base);
+  // Finds the next such file, in the order the directory yields them; 0 when found. A search
+  // that fails or ends returns non-zero from then on.
+  int FindNext();
+
+  // The name of the file last found, as the directory stores it.
+  const std::string& name() const { return name_; }
+
+ private:
+  void End();
+
+  DIR* dir_ = nullptr;
+  std::string base_;
+  std::string name_;
+};
+
+}  // namespace dos

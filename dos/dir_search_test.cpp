@@ -1,0 +1,108 @@
+#include "dos/dir_search.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MatchesBaseAnyExtensionTest, Table) {
+  struct Case {
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"FILES.BBS", true},    {"files.bbs", true},      {"Files.Bak", true},
+      {"FILES", true},        {"files", true},          {"FILES.", true},
+      {"files.tar.gz", true}, {"FILES.LONGNAME", true}, {"files.\x1b[31m", true},
+      {"_FILES.BBS", false},  {"FILESX", false},        {"FILES_BBS", false},
+      {"FILE.BBS", false},    {"FILE", false},          {"", false},
+      {" FILES.BBS", false},  {"xFILES.BBS", false},    {"F\xc9LES.BBS", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesBaseAnyExtension("files", c.name), c.match) << '"' << c.name << '"';
+  }
+}
+
+class DirSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/bbsjoin-search-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+  }
+  static void Touch(const std::string& name) { std::ofstream(name) << "x"; }
+
+  std::vector<std::string> FindAll() {
+    DirSearch search;
+    std::vector<std::string> found;
+    for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
+      found.push_back(search.name());
+    }
+    return found;
+  }
+
+  fs::path dir_, old_cwd_;
+};
+
+TEST_F(DirSearchTest, FindsOrdinaryFilesOnlyInDirectoryOrder) {
+  for (const char* name : {"FILES.BBS", "files.new", "FILES", "Files.Longer.Name", "_FILES.BBS",
+                           "FILESX", "readme.txt"}) {
+    Touch(name);
+  }
+  fs::create_directory("FILES.DIR");
+  fs::create_symlink("FILES.BBS", "FILES.LNK");
+  fs::create_symlink("nowhere", "files.dangling");
+  ASSERT_EQ(mkfifo("files.fifo", 0600), 0);
+
+  std::vector<std::string> in_directory_order;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "FILES.BBS" || name == "files.new" || name == "FILES" ||
+        name == "Files.Longer.Name") {
+      in_directory_order.push_back(name);
+    }
+  }
+  EXPECT_EQ(FindAll(), in_directory_order);
+}
+
+TEST_F(DirSearchTest, EndsWithANonZeroStatus) {
+  DirSearch search;
+  EXPECT_EQ(search.FindFirst("files"), kNoMoreFiles);
+  EXPECT_EQ(search.FindNext(), kNoMoreFiles);  // and stays ended
+
+  Touch("FILES.BBS");
+  EXPECT_EQ(search.FindFirst("files"), 0);
+  EXPECT_EQ(search.name(), "FILES.BBS");
+  Touch("_FILES.BBS");  // a new listing written meanwhile is never found
+  EXPECT_EQ(search.FindNext(), kNoMoreFiles);
+}
+
+TEST_F(DirSearchTest, AFileThatVanishedIsNotFound) {
+  Touch("FILES.A");
+  Touch("FILES.B");
+  DirSearch search;
+  ASSERT_EQ(search.FindFirst("files"), 0);
+  const std::string first = search.name();
+  // The search has read the directory; the other file goes before it is looked at.
+  fs::remove(first == "FILES.A" ? "FILES.B" : "FILES.A");
+  EXPECT_EQ(search.FindNext(), kNoMoreFiles);
+}
+
+}  // namespace
+}  // namespace dos

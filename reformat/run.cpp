@@ -1,0 +1,77 @@
+#include "reformat/run.h"
+
+#include <signal.h>
+
+#include "dos/console.h"
+#include "dos/dir_search.h"
+#include "dos/runerror.h"
+#include "reformat/join_entries.h"
+#include "reformat/sites.h"
+#include "strutil/strutil.h"
+
+namespace reformat {
+
+std::vector<std::string> JoinedListings;
+
+namespace {
+
+// The width a name is padded to in the status text, so that the dots line up.
+constexpr int kNameWidth = 12;
+
+void CheckConsole(const dos::Error& error, dos::Location where) {
+  if (!error.ok()) dos::RunError(error, where, "terminal");
+}
+
+char UpperCase(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+}  // namespace
+
+bool AskYesNo(std::string_view Question) {
+  CheckConsole(dos::WriteConsole(Question), site::kWriteQuestion);
+  std::string line;
+  for (;;) {
+    CheckConsole(dos::ReadConsoleLine(&line), site::kReadAnswer);
+    if (line.empty()) continue;
+    const char answer = UpperCase(line[0]);
+    if (answer == 'Y') return true;
+    if (answer == 'N') return false;
+  }
+}
+
+int Run() {
+  // A file-size limit is then reported like a full disk instead of killing the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+  if (const dos::Error error = dos::OpenConsole(); !error.ok()) {
+    dos::RunError(error, site::kOpenConsole, "no terminal");
+  }
+  dos::ConsoleGuard console;
+
+  CheckConsole(dos::ClearScreen(), site::kClearScreen);
+  CheckConsole(dos::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);
+  CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterTitle);
+  SeparatorMode = AskYesNo("Do your lines 2 onward have a separator character (eg a \"|\")? ");
+  StripHyphens = AskYesNo("Do you want to strip out hyphenation? ");
+  CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterQuestions);
+
+  dos::DirSearch search;
+  int SearchStatus = search.FindFirst("files");
+  while (SearchStatus == 0) {
+    const std::string& name = search.name();
+    const std::string status =
+        "Reformatting " + name +
+        strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
+    CheckConsole(dos::WriteConsole(status), site::kWriteStatus);
+    JoinEntries(name);
+    JoinedListings.push_back(name);
+    CheckConsole(dos::WriteConsole("Done.\r\n"), site::kWriteDone);
+    SearchStatus = search.FindNext();
+  }
+
+  CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
+  CheckConsole(dos::WriteConsole("Processing complete.\r\n"), site::kWriteComplete);
+  return 0;
+}
+
+}  // namespace reformat

@@ -1,0 +1,26 @@
+// The run sequence: the program's whole dialogue and control flow, from start to exit.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reformat {
+
+// The program's title line.
+inline constexpr std::string_view kTitle =
+    "bbsjoin - joins the continuation lines of BBS file listings";
+
+// The names of the listings joined in this run, in the order they were joined.
+extern std::vector<std::string> JoinedListings;
+
+// Writes `Question` and reads typed lines until one begins with Y or N (either case); the
+// question is not written again. True for Y. A failed console operation ends the program.
+bool AskYesNo(std::string_view Question);
+
+// The whole run at the console: title, the two questions, one status line per listing
+// joined, completion line. Returns the exit code (0); a failure or a Ctrl-Break ends the
+// program before it returns.
+int Run();
+
+}  // namespace reformat

@@ -1,0 +1,241 @@
+"""Runs bbsjoin at a pseudo-terminal and reads its screen through a terminal emulator.
+
+Shared by the end-to-end tests: a scratch directory of listings (Workdir), a program started
+there at a terminal of a given size (Terminal), keys typed into it, waits for text on the
+screen, its exit status and the terminal's mode once it has ended.
+"""
+
+import errno
+import os
+import select
+import shutil
+import tempfile
+import termios
+import time
+
+import pexpect
+import pyte
+
+BBSJOIN = os.environ.get("BBSJOIN", "")
+SOURCE_DIR = os.environ.get("BBSJOIN_SOURCE_DIR", "")
+CORPUS_DIR = os.environ.get("BBSJOIN_CORPUS_DIR", "")
+
+TITLE = "bbsjoin - joins the continuation lines of BBS file listings"
+QUESTION_SEPARATOR = 'Do your lines 2 onward have a separator character (eg a "|")? '
+QUESTION_HYPHENS = "Do you want to strip out hyphenation? "
+COMPLETE = "Processing complete."
+
+# Prefix that runs a command as nobody; tests run as root, which no permission stops.
+AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+# Generous: sanitizer builds on a loaded machine are slow.
+TIMEOUT = 30.0
+
+CTRL_C = b"\x03"
+ESC = b"\x1b"
+
+
+def status_line(name, done=True):
+    """The status line the run writes for listing `name` (a str): the dots begin in column 26
+    for names of up to 12 characters, one blank behind any longer name."""
+    pad = 12 - len(name)
+    blanks = pad if pad >= 0 else 1
+    return "Reformatting " + name + " " * blanks + "..." + ("Done." if done else "")
+
+
+class Workdir:
+    """A scratch directory, removed again by close() or at the end of a with block."""
+
+    def __init__(self, files=None, for_nobody=False):
+        self.path = tempfile.mkdtemp(prefix="bbsjoin-e2e-")
+        if for_nobody:
+            os.chmod(self.path, 0o777)
+        for name, data in (files or {}).items():
+            self.write(name, data)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+    def file(self, name):
+        return os.path.join(os.fsencode(self.path), os.fsencode(name))
+
+    def write(self, name, data, mode=0o644):
+        with open(self.file(name), "wb") as f:
+            f.write(data)
+        os.chmod(self.file(name), mode)
+
+    def read(self, name):
+        with open(self.file(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(self.file(name))
+
+    def names(self):
+        """The directory's entries as bytes, in the order the directory yields them."""
+        return os.listdir(os.fsencode(self.path))
+
+    def snapshot(self):
+        """Every regular file's name and content, to show that nothing changed."""
+        out = {}
+        for name in self.names():
+            path = self.file(name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    out[name] = f.read()
+        return out
+
+
+class Terminal:
+    """A program running at a pseudo-terminal of rows x cols, its screen kept by pyte."""
+
+    def __init__(self, argv, cwd, env=None, rows=25, cols=80, screen_before=None):
+        self.screen = pyte.Screen(cols, rows)
+        self.stream = pyte.ByteStream(self.screen)
+        if screen_before is not None:
+            self.stream.feed(screen_before)
+        self.output = bytearray()
+        self.exit_code = None  # set when the program ended by exit
+        self.signal = None  # set when a signal ended it
+        self.final_mode = None  # the terminal's mode after it ended (None once hung up)
+        self._eof = False
+        self._hung_up = False
+        self.child = pexpect.spawn(argv[0], list(argv[1:]), cwd=cwd, env=env,
+                                   dimensions=(rows, cols))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if not self.child.closed:
+            if not self.child.isalive():
+                self.child.ptyproc.delayafterclose = 0  # nothing left to wait for
+            self.child.close(force=True)
+
+    def pump(self, timeout=0.05):
+        """Feeds what the program wrote within `timeout` to the screen; False at its end."""
+        # Read here rather than through pexpect, which after the end of output waits for the
+        # program to exit without a timeout.
+        if self._eof:
+            return False
+        fd = self.child.child_fd
+        if not select.select([fd], [], [], timeout)[0]:
+            return True
+        try:
+            data = os.read(fd, 65536)
+        except OSError as e:
+            if e.errno != errno.EIO:
+                raise
+            data = b""
+        if not data:
+            self._eof = True
+            return False
+        self.output += data
+        self.stream.feed(data)
+        return True
+
+    def lines(self):
+        """The screen's lines without trailing blanks."""
+        return [line.rstrip() for line in self.screen.display]
+
+    def text(self):
+        return "\n".join(self.lines())
+
+    def cursor(self):
+        return (self.screen.cursor.y, self.screen.cursor.x)
+
+    def wait_until(self, predicate, what, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline or not self.pump():
+                if predicate():
+                    return
+                raise AssertionError(f"no {what} on the screen:\n{self.text()}")
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        """Waits until `text` is on the screen, within a line or wrapped across lines."""
+        self.wait_until(lambda: text in self.text() or text in "".join(self.screen.display),
+                        repr(text), timeout)
+
+    def wait_cursor(self, pos, timeout=TIMEOUT):
+        self.wait_until(lambda: self.cursor() == pos, f"cursor at {pos}", timeout)
+
+    def settle(self, quiet=0.2):
+        """Reads until the program has written nothing for `quiet` seconds."""
+        last = len(self.output)
+        while self.pump(quiet) and len(self.output) != last:
+            last = len(self.output)
+
+    def hang_up(self):
+        """Closes the terminal's far end, as a dropped line would; the screen stays as it was."""
+        self.child.ptyproc.fileobj.close()
+        self._eof = True
+        self._hung_up = True
+
+    def type(self, keys):
+        self.child.send(keys)
+
+    def answer(self, question, line):
+        """Waits for `question`, then types `line` and Enter."""
+        self.wait_for(question.rstrip())
+        self.type(line.encode() + b"\r" if isinstance(line, str) else line + b"\r")
+
+    def wait_exit(self, timeout=TIMEOUT):
+        """Waits for the program to end; returns its exit code (None if a signal ended it)."""
+        deadline = time.monotonic() + timeout
+        while self.pump(0.1):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"program still running:\n{self.text()}")
+        # The terminal's last reader may go a moment before the program has ended.
+        while self.child.isalive():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"program still running:\n{self.text()}")
+            time.sleep(0.01)
+        if not self._hung_up:
+            self.final_mode = termios.tcgetattr(self.child.child_fd)
+        self.exit_code = self.child.exitstatus
+        self.signal = self.child.signalstatus
+        self.child.close()
+        return self.exit_code
+
+
+_reference_mode = None
+
+
+def reference_mode():
+    """The mode of a fresh pseudo-terminal, as a program that changes nothing leaves it."""
+    global _reference_mode
+    if _reference_mode is None:
+        term = Terminal(["/bin/true"], cwd="/")
+        term.wait_exit()
+        _reference_mode = term.final_mode
+    return _reference_mode
+
+
+def bbsjoin(workdir, as_nobody=False, **kwargs):
+    """Starts bbsjoin in `workdir` (as nobody when asked and running as root)."""
+    argv = [BBSJOIN]
+    if as_nobody and os.geteuid() == 0:
+        argv = AS_NOBODY + argv
+    return Terminal(argv, cwd=workdir.path, **kwargs)
+
+
+def run_answered(workdir, separator="y", hyphens="n", **kwargs):
+    """Runs bbsjoin to its end with the two answers typed; returns the ended Terminal."""
+    term = bbsjoin(workdir, **kwargs)
+    try:
+        term.answer(QUESTION_SEPARATOR, separator)
+        term.answer(QUESTION_HYPHENS, hyphens)
+        term.wait_exit()
+    finally:
+        term.close()
+    return term
