@@ -1,11 +1,13 @@
 #include "reformat/run.h"
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include "dos/console.h"
 #include "dos/dir_search.h"
 #include "dos/runerror.h"
 #include "reformat/join_entries.h"
+#include "reformat/replace.h"
 #include "reformat/sites.h"
 #include "strutil/strutil.h"
 
@@ -70,6 +72,13 @@ int Run() {
   }
 
   CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
+  ReplaceOldListings();
+  // The command processor's own results are not read; what it left on disk tells.
+  const std::vector<std::string> left = NotReplaced(AT_FDCWD, JoinedListings);
+  for (const std::string& name : left) {
+    CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
+  }
+  if (!left.empty()) return 1;
   CheckConsole(dos::WriteConsole("Processing complete.\r\n"), site::kWriteComplete);
   return 0;
 }

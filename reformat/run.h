@@ -19,8 +19,9 @@ extern std::vector<std::string> JoinedListings;
 bool AskYesNo(std::string_view Question);
 
 // The whole run at the console: title, the two questions, one status line per listing
-// joined, completion line. Returns the exit code (0); a failure or a Ctrl-Break ends the
-// program before it returns.
+// joined, the replacement, completion line. Returns the exit code: 0, or 1 after a "Not
+// replaced" line for each joined listing whose new listing was not put in place (no
+// completion line then). A failure or a Ctrl-Break ends the program before it returns.
 int Run();
 
 }  // namespace reformat

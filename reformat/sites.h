@@ -27,5 +27,6 @@ inline constexpr dos::Location kWriteStatus{0x0002, 0x0080};
 inline constexpr dos::Location kWriteDone{0x0002, 0x0090};
 inline constexpr dos::Location kWriteEmptyLineAfterListings{0x0002, 0x00A0};
 inline constexpr dos::Location kWriteComplete{0x0002, 0x00B0};
+inline constexpr dos::Location kWriteNotReplaced{0x0002, 0x00C0};
 
 }  // namespace reformat::site

@@ -35,6 +35,15 @@ CTRL_C = b"\x03"
 ESC = b"\x1b"
 
 
+def environment(comspec=None):
+    """This process's environment with COMSPEC as given; None leaves it out altogether, so
+    that bbsjoin runs the bbscmd beside itself."""
+    env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+    if comspec is not None:
+        env["COMSPEC"] = comspec
+    return env
+
+
 def status_line(name, done=True):
     """The status line the run writes for listing `name` (a str): the dots begin in column 26
     for names of up to 12 characters, one blank behind any longer name."""
@@ -106,7 +115,8 @@ class Terminal:
         self.final_mode = None  # the terminal's mode after it ended (None once hung up)
         self._eof = False
         self._hung_up = False
-        self.child = pexpect.spawn(argv[0], list(argv[1:]), cwd=cwd, env=env,
+        self.child = pexpect.spawn(argv[0], list(argv[1:]), cwd=cwd,
+                                   env=environment() if env is None else env,
                                    dimensions=(rows, cols))
 
     def __enter__(self):

@@ -38,7 +38,7 @@ def run_dialogue(test, separator_keys, hyphen_keys, want_shown, want_answers):
         test.assertEqual(lines[2:2 + len(want_shown)], want_shown)
         test.assertEqual(lines[2 + len(want_shown):2 + len(want_shown) + 5],
                          ["", status_line("FILES.BBS"), "", COMPLETE, ""])
-        test.assertEqual(wd.read("_FILES.BBS"), JOINED[want_answers])
+        test.assertEqual(wd.read("FILES.BBS"), JOINED[want_answers])
 
 
 class AnswersTest(unittest.TestCase):

@@ -2,6 +2,7 @@
 that hold escape sequences, redirected standard streams, failures and no terminal at all."""
 
 import os
+import stat
 import subprocess
 import unittest
 
@@ -40,9 +41,8 @@ class TranscriptTest(unittest.TestCase):
             self.assertEqual(term.cursor(), (len(want), 0))
             backgrounds = {cell.bg for row in term.screen.buffer.values() for cell in row.values()}
             self.assertEqual(backgrounds, {"blue"})
-            self.assertEqual(wd.read("_FILES.BBS"), FILES_BBS_JOINED)
-            self.assertEqual(wd.read("_FILES.BAK"), FILES_BAK_JOINED)
-            self.assertEqual(wd.read("FILES.BBS"), FILES_BBS)
+            self.assertEqual(wd.snapshot(),
+                             {b"FILES.BBS": FILES_BBS_JOINED, b"FILES.BAK": FILES_BAK_JOINED})
             self.assertEqual(term.final_mode, reference_mode())
 
     def test_no_listing(self):
@@ -71,8 +71,8 @@ class ListingsTest(unittest.TestCase):
     def test_status_column_and_new_names(self):
         names = ["FILES", "FILES.BBS", "FILES.NEWEST", "files.longername"]
         files = {name: b"A.ZIP  x\r\n  | y\r\n" for name in names}
-        # Not listings: a new listing left over, look-alike names, a directory, a symbolic
-        # link, a FIFO.
+        # Not listings: a new listing left over (renamed into place all the same), look-alike
+        # names, a directory, a symbolic link, a FIFO.
         files.update({"_FILES.OLD": b"left over", "FILESX": b"x", "FILE.BBS": b"x"})
         with Workdir(files) as wd:
             os.mkdir(wd.file("FILES.DIR"))
@@ -84,12 +84,14 @@ class ListingsTest(unittest.TestCase):
             for name in names:
                 with self.subTest(name=name):
                     self.assertIn(status_line(name), lines)
-                    self.assertEqual(wd.read("_" + name), b"A.ZIP  x y ")
+                    self.assertEqual(wd.read(name), b"A.ZIP  x y ")
             self.assertEqual(sum(line.startswith("Reformatting") for line in lines), len(names))
-            for name in ["__FILES.OLD", "_FILESX", "_FILE.BBS", "_FILES.DIR", "_FILES.LNK",
-                         "_files.fifo"]:
-                self.assertFalse(wd.exists(name), name)
-            self.assertEqual(wd.read("_FILES.OLD"), b"left over")
+            self.assertEqual(sorted(n for n in wd.names() if n.startswith(b"_")), [])
+            self.assertEqual(wd.read("FILES.OLD"), b"left over")
+            self.assertEqual((wd.read("FILESX"), wd.read("FILE.BBS")), (b"x", b"x"))
+            self.assertTrue(os.path.isdir(wd.file("FILES.DIR")))
+            self.assertEqual(os.readlink(wd.file("FILES.LNK")), b"FILES.BBS")
+            self.assertTrue(stat.S_ISFIFO(os.lstat(wd.file("files.fifo")).st_mode))
 
     def test_names_are_shown_harmlessly(self):
         # Each name is shown as its bytes, one glyph each: no escape sequence reaches the
@@ -113,7 +115,8 @@ class ListingsTest(unittest.TestCase):
                     length = len(name) - name.count(b"\x07")
                     pad = 12 - length if length <= 12 else 1
                     self.assertIn("Reformatting " + shown + " " * pad + "...Done.", lines)
-                    self.assertEqual(wd.read(b"_" + name), b"A.ZIP  x ")
+                    self.assertEqual(wd.read(name), b"A.ZIP  x ")
+                    self.assertFalse(wd.exists(b"_" + name))
             cells = [cell for row in term.screen.buffer.values() for cell in row.values()]
             self.assertEqual({(c.fg, c.bg, c.bold, c.reverse) for c in cells},
                              {("default", "default", False, False)})
@@ -131,7 +134,7 @@ class ListingsTest(unittest.TestCase):
             self.assertEqual(term.lines()[:9],
                              [TITLE, "", QUESTION_SEPARATOR + "y", QUESTION_HYPHENS + "n", "",
                               status_line("FILES.BBS"), "", COMPLETE, ""])
-            self.assertEqual(wd.read("_FILES.BBS"), FILES_BBS_JOINED)
+            self.assertEqual(wd.read("FILES.BBS"), FILES_BBS_JOINED)
             self.assertEqual((wd.read("out.txt"), wd.read("err.txt")), (b"", b""))
 
 

@@ -1,0 +1,173 @@
+#include "cmdproc/commands.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "cmdproc/wildcard.h"
+
+namespace cmdproc {
+
+namespace {
+
+void Say(std::string* messages, std::string_view line) {
+  messages->append(line);
+  messages->append("\r\n");
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+    if (x != b[i]) return false;
+  }
+  return true;
+}
+
+bool StaysInDirectory(std::string_view name) {
+  return name.find_first_of("/\\") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+// One reading of the directory, sorted; false when it cannot be read.
+bool ListNames(int dir_fd, std::vector<std::string>* names) {
+  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+    errno = 0;
+  }
+  const bool ok = errno == 0;
+  ::closedir(dir);
+  std::sort(names->begin(), names->end());
+  return ok;
+}
+
+bool IsRegularFile(int dir_fd, const std::string& name) {
+  struct stat st;
+  return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// The regular files that `pattern` takes, or false when the directory cannot be read.
+bool MatchingFiles(int dir_fd, std::string_view pattern, std::vector<std::string>* files) {
+  std::vector<std::string> names;
+  if (!ListNames(dir_fd, &names)) return false;
+  for (std::string& name : names) {
+    if (MatchName(pattern, name) && IsRegularFile(dir_fd, name)) files->push_back(std::move(name));
+  }
+  return true;
+}
+
+bool SyncDirectory(int dir_fd, std::string* messages) {
+  if (::fsync(dir_fd) == 0) return true;
+  Say(messages, "Write fault error writing directory");
+  return false;
+}
+
+int Delete(const Command& command, int dir_fd, std::string* messages) {
+  if (command.params.empty()) {
+    Say(messages, "Required parameter missing");
+    return kRefused;
+  }
+  if (command.params.size() > 1) {
+    Say(messages, "Too many parameters");
+    return kRefused;
+  }
+  const std::string& pattern = command.params[0];
+  if (!StaysInDirectory(pattern)) {
+    Say(messages, "Invalid path");
+    return kRefused;
+  }
+  std::vector<std::string> files;
+  if (!MatchingFiles(dir_fd, pattern, &files)) {
+    Say(messages, "General failure reading directory");
+    return kFailed;
+  }
+  if (files.empty()) {
+    Say(messages, "File not found");
+    return kFailed;
+  }
+  bool all = true, any = false;
+  for (const std::string& name : files) {
+    if (::unlinkat(dir_fd, name.c_str(), 0) == 0) {
+      any = true;
+    } else if (errno != ENOENT) {  // gone meanwhile: that is what was asked
+      all = false;
+    }
+  }
+  if (!all) Say(messages, "Access denied");
+  if (any && !SyncDirectory(dir_fd, messages)) all = false;
+  return all ? kDone : kFailed;
+}
+
+int Rename(const Command& command, int dir_fd, std::string* messages) {
+  if (command.params.size() < 2) {
+    Say(messages, "Required parameter missing");
+    return kRefused;
+  }
+  if (command.params.size() > 2) {
+    Say(messages, "Too many parameters");
+    return kRefused;
+  }
+  const std::string& pattern = command.params[0];
+  const std::string& rename_template = command.params[1];
+  if (!StaysInDirectory(pattern) || !StaysInDirectory(rename_template)) {
+    Say(messages, "Invalid path");
+    return kRefused;
+  }
+  std::vector<std::string> files;
+  if (!MatchingFiles(dir_fd, pattern, &files)) {
+    Say(messages, "General failure reading directory");
+    return kFailed;
+  }
+  bool duplicate = files.empty(), denied = false, any = false;
+  for (const std::string& name : files) {
+    const std::string target = *RenameTarget(pattern, rename_template, name);
+    if (target.empty() || target == "." || target == ".." || !StaysInDirectory(target)) {
+      duplicate = true;
+      continue;
+    }
+    // RENAME_NOREPLACE decides in one step that nothing is overwritten; a file system that
+    // cannot promise that refuses, and the file keeps its name.
+    if (::renameat2(dir_fd, name.c_str(), dir_fd, target.c_str(), RENAME_NOREPLACE) == 0) {
+      any = true;
+    } else if (errno == EEXIST || errno == ENOENT) {
+      duplicate = true;
+    } else {
+      denied = true;
+    }
+  }
+  if (duplicate) Say(messages, "Duplicate file name or file not found");
+  if (denied) Say(messages, "Access denied");
+  bool synced = !any || SyncDirectory(dir_fd, messages);
+  return duplicate || denied || !synced ? kFailed : kDone;
+}
+
+}  // namespace
+
+int RunCommand(const Command& command, int dir_fd, std::string* messages) {
+  if (command.verb.empty()) return kDone;
+  if (SameNoCase(command.verb, "DEL") || SameNoCase(command.verb, "ERASE")) {
+    return Delete(command, dir_fd, messages);
+  }
+  if (SameNoCase(command.verb, "REN") || SameNoCase(command.verb, "RENAME")) {
+    return Rename(command, dir_fd, messages);
+  }
+  Say(messages, "Bad command or file name");
+  return kRefused;
+}
+
+}  // namespace cmdproc

@@ -1,0 +1,249 @@
+// DEL and REN on real directories.
+#include "cmdproc/commands.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace cmdproc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory's entries: a regular file maps to its content, a directory to "<dir>", a
+// symbolic link to "-> target".
+using Tree = std::map<std::string, std::string>;
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/bbscmd-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    dir_ = root_ / "work";
+    fs::create_directory(dir_);
+    fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override {
+    close(fd_);
+    fs::remove_all(root_);
+  }
+
+  void Make(const Tree& tree) {
+    for (const auto& [name, what] : tree) {
+      if (what == "<dir>") {
+        fs::create_directory(dir_ / name);
+      } else if (what.rfind("-> ", 0) == 0) {
+        fs::create_symlink(what.substr(3), dir_ / name);
+      } else {
+        std::ofstream(dir_ / name, std::ios::binary) << what;
+      }
+    }
+  }
+  Tree Read() const {
+    Tree tree;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_symlink()) {
+        tree[name] = "-> " + fs::read_symlink(e.path()).string();
+      } else if (e.is_directory()) {
+        tree[name] = "<dir>";
+      } else {
+        std::ifstream f(e.path(), std::ios::binary);
+        tree[name] = std::string(std::istreambuf_iterator<char>(f), {});
+      }
+    }
+    return tree;
+  }
+
+  // Runs one command line; returns its status and sets messages_.
+  int Run(const std::string& line) {
+    Command command;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(line, &command, &error)) << line;
+    messages_.clear();
+    return RunCommand(command, fd_, &messages_);
+  }
+
+  fs::path root_, dir_;
+  int fd_ = -1;
+  std::string messages_;
+};
+
+TEST_F(CommandsTest, DeleteTakesEveryListingAndOnlyRegularFiles) {
+  Make({{"FILES.BBS", "1"},
+        {"files.bak", "2"},
+        {"Files", "3"},
+        {"files.tar.gz", "4"},
+        {"_FILES.BBS", "new"},
+        {"filesx", "5"},
+        {"myfiles.bbs", "6"},
+        {"files.dir", "<dir>"},
+        {"target", "kept"},
+        {"files.lnk", "-> target"},
+        {"files.dangling", "-> nowhere"}});
+  EXPECT_EQ(Run("del Files.*"), kDone);
+  EXPECT_EQ(messages_, "");
+  EXPECT_EQ(Read(), (Tree{{"_FILES.BBS", "new"},
+                          {"filesx", "5"},
+                          {"myfiles.bbs", "6"},
+                          {"files.dir", "<dir>"},
+                          {"target", "kept"},
+                          {"files.lnk", "-> target"},
+                          {"files.dangling", "-> nowhere"}}));
+}
+
+TEST_F(CommandsTest, DeleteVerbsAndMisses) {
+  const struct {
+    std::string line;
+    int status;
+    std::string messages;
+    Tree left;
+  } cases[] = {
+      {"ERASE *.txt", kDone, "", {{"b.dat", "b"}, {"sub", "<dir>"}}},
+      {"Del A.TXT", kDone, "", {{"b.dat", "b"}, {"c.TXT", "c"}, {"sub", "<dir>"}}},
+      {"del ?.dat", kDone, "", {{"a.txt", "a"}, {"c.TXT", "c"}, {"sub", "<dir>"}}},
+      {"del *.bbs", kFailed, "File not found\r\n", {}},
+      // A directory is never a match, even by its exact name.
+      {"del sub", kFailed, "File not found\r\n", {}},
+      {"del", kRefused, "Required parameter missing\r\n", {}},
+      {"del a.txt b.dat", kRefused, "Too many parameters\r\n", {}},
+  };
+  const Tree start = {{"a.txt", "a"}, {"b.dat", "b"}, {"c.TXT", "c"}, {"sub", "<dir>"}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    close(fd_);
+    fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Make(start);
+    EXPECT_EQ(Run(c.line), c.status) << c.line;
+    EXPECT_EQ(messages_, c.messages) << c.line;
+    EXPECT_EQ(Read(), c.left.empty() ? start : c.left) << c.line;
+  }
+}
+
+TEST_F(CommandsTest, RenameKeepsTheListingsSpelling) {
+  Make({{"_FILES.BBS", "upper"},
+        {"_files.bbs", "lower"},
+        {"_Files.Bbs", "mixed"},
+        {"_FILES", "bare"},
+        {"_files.tar.gz", "long"},
+        {"FILES.BAK", "other old listing"}});
+  EXPECT_EQ(Run("rename _Files.* files.* > NUL"), kDone);
+  EXPECT_EQ(messages_, "");
+  EXPECT_EQ(Read(), (Tree{{"FILES.BBS", "upper"},
+                          {"files.bbs", "lower"},
+                          {"Files.Bbs", "mixed"},
+                          {"FILES", "bare"},
+                          {"files.tar.gz", "long"},
+                          {"FILES.BAK", "other old listing"}}));
+}
+
+TEST_F(CommandsTest, RenameNeverOverwrites) {
+  Make({{"_FILES.BBS", "new"}, {"FILES.BBS", "old"}, {"_FILES.BAK", "new bak"}});
+  EXPECT_EQ(Run("REN _Files.* files.*"), kFailed);
+  EXPECT_EQ(messages_, "Duplicate file name or file not found\r\n");
+  EXPECT_EQ(Read(), (Tree{{"_FILES.BBS", "new"}, {"FILES.BBS", "old"}, {"FILES.BAK", "new bak"}}));
+}
+
+TEST_F(CommandsTest, RenameTouchesNoLinkOrDirectory) {
+  Make({{"target", "kept"}, {"_files.lnk", "-> target"}, {"_files.d", "<dir>"}});
+  EXPECT_EQ(Run("ren _Files.* files.*"), kFailed);
+  EXPECT_EQ(messages_, "Duplicate file name or file not found\r\n");
+  EXPECT_EQ(Read(), (Tree{{"target", "kept"}, {"_files.lnk", "-> target"}, {"_files.d", "<dir>"}}));
+}
+
+TEST_F(CommandsTest, RenameByTemplate) {
+  Make({{"a.txt", "a"}, {"my.notes.TXT", "m"}, {"b.dat", "b"}});
+  EXPECT_EQ(Run("ren *.txt *.BAK"), kDone);
+  EXPECT_EQ(Read(), (Tree{{"a.BAK", "a"}, {"my.notes.BAK", "m"}, {"b.dat", "b"}}));
+  // Two sources, one new name: the first in byte order gets it, the second stays.
+  Make({{"x1.txt", "1"}, {"x2.txt", "2"}});
+  EXPECT_EQ(Run("ren x?.txt y.txt"), kFailed);
+  EXPECT_EQ(messages_, "Duplicate file name or file not found\r\n");
+  EXPECT_EQ(
+      Read(),
+      (Tree{
+          {"a.BAK", "a"}, {"my.notes.BAK", "m"}, {"b.dat", "b"}, {"y.txt", "1"}, {"x2.txt", "2"}}));
+}
+
+TEST_F(CommandsTest, RenameMissesAndParameters) {
+  Make({{"a.txt", "a"}});
+  const struct {
+    std::string line;
+    int status;
+    std::string messages;
+  } cases[] = {
+      {"ren b.txt c.txt", kFailed, "Duplicate file name or file not found\r\n"},
+      // A restatement names the file itself, which exists.
+      {"ren a.txt A.TXT", kFailed, "Duplicate file name or file not found\r\n"},
+      {"ren a.txt .", kFailed, "Duplicate file name or file not found\r\n"},
+      {"ren", kRefused, "Required parameter missing\r\n"},
+      {"ren a.txt", kRefused, "Required parameter missing\r\n"},
+      {"ren a.txt b c", kRefused, "Too many parameters\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.line), c.status) << c.line;
+    EXPECT_EQ(messages_, c.messages) << c.line;
+    EXPECT_EQ(Read(), (Tree{{"a.txt", "a"}})) << c.line;
+  }
+}
+
+TEST_F(CommandsTest, RefusesNamesOutsideTheDirectory) {
+  // Files beside the working directory that a way out would reach.
+  std::ofstream(root_ / "files.bbs") << "outside";
+  std::ofstream(root_ / "_files.bbs") << "outside new";
+  Make({{"files.bbs", "inside"}, {"_files.x", "new"}, {"sub", "<dir>"}});
+  const std::string lines[] = {
+      "del ../files.*",
+      "del ..\\files.*",
+      "del sub/x",
+      "del /tmp/*",
+      "del ..",
+      "del .*..*",
+      "ren ../_files.* files.*",
+      "ren _files.* ../files.*",
+      "ren _files.* sub/files.*",
+      "ren _files.* ..\\x",
+      "ren _files.* ..",
+  };
+  for (const std::string& line : lines) {
+    EXPECT_EQ(Run(line), kRefused) << line;
+    EXPECT_EQ(messages_, "Invalid path\r\n") << line;
+  }
+  EXPECT_EQ(Read(), (Tree{{"files.bbs", "inside"}, {"_files.x", "new"}, {"sub", "<dir>"}}));
+  EXPECT_TRUE(fs::exists(root_ / "files.bbs"));
+  EXPECT_TRUE(fs::exists(root_ / "_files.bbs"));
+}
+
+TEST_F(CommandsTest, UnknownCommandAndEmptyLine) {
+  Make({{"a.txt", "a"}});
+  EXPECT_EQ(Run("copy a.txt b.txt"), kRefused);
+  EXPECT_EQ(messages_, "Bad command or file name\r\n");
+  EXPECT_EQ(Run("deltree a.txt"), kRefused);
+  EXPECT_EQ(Run(""), kDone);
+  EXPECT_EQ(messages_, "");
+  EXPECT_EQ(Read(), (Tree{{"a.txt", "a"}}));
+}
+
+// A run cut short after some deletions: running both commands again finishes the job.
+TEST_F(CommandsTest, InterruptedReplacementFinishesOnTheNextRun) {
+  Make({{"_FILES.BBS", "new 1"},
+        {"FILES.BAK", "old 2"},
+        {"_FILES.BAK", "new 2"},
+        {"FILES.OLD", "3"}});
+  EXPECT_EQ(Run("del Files.* > NUL"), kDone);
+  EXPECT_EQ(Run("rename _Files.* files.* > NUL"), kDone);
+  EXPECT_EQ(Read(), (Tree{{"FILES.BBS", "new 1"}, {"FILES.BAK", "new 2"}}));
+}
+
+}  // namespace
+}  // namespace cmdproc

@@ -1,0 +1,61 @@
+#include "reformat/replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "dos/environment.h"
+#include "dos/exec.h"
+
+namespace reformat {
+
+std::string CommandProcessorPath(const std::optional<std::string>& comspec,
+                                 std::string_view program_path) {
+  if (comspec) return *comspec;
+  const std::size_t slash = program_path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  return std::string(program_path.substr(0, slash + 1)) + std::string(kDefaultCommandProcessor);
+}
+
+namespace {
+
+void RunCommandProcessor(std::string_view tail) {
+  const std::string path = CommandProcessorPath(dos::FindVariable("COMSPEC"), dos::ProgramPath());
+  int status;
+  // Neither a failed start nor a failed command stops the run; what the commands left on disk
+  // is checked afterwards.
+  (void)dos::Execute(path, tail, &status);
+}
+
+}  // namespace
+
+void ReplaceOldListings() {
+  RunCommandProcessor(kDeleteOldListings);
+  RunCommandProcessor(kRenameNewListings);
+}
+
+std::vector<std::string> NotReplaced(int dir_fd, std::span<const std::string> joined) {
+  std::vector<std::string> left;
+  for (const std::string& name : joined) {
+    const std::string new_name = "_" + name;
+    struct stat st;
+    // Only a new listing known to be gone counts as put in place.
+    if (::fstatat(dir_fd, new_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+        (errno != ENOENT && errno != ENOTDIR)) {
+      left.push_back(name);
+    }
+  }
+  return left;
+}
+
+std::string NotReplacedLine(std::string_view name) {
+  std::string line = "Not replaced: ";
+  line += name;
+  line += " (new listing kept as _";
+  line += name;
+  line += ")";
+  return line;
+}
+
+}  // namespace reformat

@@ -1,0 +1,36 @@
+// Putting the new listings in place of the old ones, through the command processor.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reformat {
+
+// The two command tails, in the order they run.
+inline constexpr std::string_view kDeleteOldListings = "/C del Files.* > NUL";
+inline constexpr std::string_view kRenameNewListings = "/C rename _Files.* files.* > NUL";
+
+// Name of the command processor that stands beside the program.
+inline constexpr std::string_view kDefaultCommandProcessor = "bbscmd";
+
+// The command processor to run: `comspec` when the environment holds COMSPEC at all (an
+// empty one runs nothing), else kDefaultCommandProcessor in the directory of `program_path`
+// ("" when that path is unknown).
+std::string CommandProcessorPath(const std::optional<std::string>& comspec,
+                                 std::string_view program_path);
+
+// Runs the command processor with kDeleteOldListings, waits, then with kRenameNewListings and
+// waits, looking COMSPEC up before each. No result is tested; it always returns.
+void ReplaceOldListings();
+
+// Those of `joined` (listing names, relative to the directory open as `dir_fd`, or AT_FDCWD)
+// whose new listing "_" + name is still there, in the order given.
+std::vector<std::string> NotReplaced(int dir_fd, std::span<const std::string> joined);
+
+// The line, without line end, that reports a listing NotReplaced returned.
+std::string NotReplacedLine(std::string_view name);
+
+}  // namespace reformat
