@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "tests/temp_dir.h"
+
 namespace cmdproc {
 namespace {
 
@@ -24,18 +26,14 @@ using Tree = std::map<std::string, std::string>;
 class CommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/bbscmd-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    root_ = temp_.path();
     dir_ = root_ / "work";
     fs::create_directory(dir_);
     fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd_, 0);
   }
-  void TearDown() override {
-    close(fd_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { close(fd_); }
 
   void Make(const Tree& tree) {
     for (const auto& [name, what] : tree) {
@@ -73,6 +71,7 @@ class CommandsTest : public ::testing::Test {
     return RunCommand(command, fd_, &messages_);
   }
 
+  testing_support::TempDir temp_{"bbscmd-test"};
   fs::path root_, dir_;
   int fd_ = -1;
   std::string messages_;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 namespace dos {
 namespace {
 
@@ -36,16 +38,12 @@ TEST(MatchesBaseAnyExtensionTest, Table) {
 class DirSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/bbsjoin-search-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(old_cwd_); }
   static void Touch(const std::string& name) { std::ofstream(name) << "x"; }
 
   std::vector<std::string> FindAll() {
@@ -57,6 +55,7 @@ class DirSearchTest : public ::testing::Test {
     return found;
   }
 
+  testing_support::TempDir temp_{"bbsjoin-search"};
   fs::path dir_, old_cwd_;
 };
 

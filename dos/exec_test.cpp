@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 namespace dos {
 namespace {
 
@@ -39,9 +41,8 @@ void CountInterrupt(int) {
 class ExecuteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/bbsjoin-exec-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     // Like the program's own handler: it only counts, and does not restart waits.
     struct sigaction act = {};
     act.sa_handler = CountInterrupt;
@@ -49,10 +50,7 @@ class ExecuteTest : public ::testing::Test {
     ASSERT_EQ(sigaction(SIGINT, &act, &saved_), 0);
     interrupts = 0;
   }
-  void TearDown() override {
-    sigaction(SIGINT, &saved_, nullptr);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { sigaction(SIGINT, &saved_, nullptr); }
 
   std::string Script(const std::string& name, const std::string& body) {
     const fs::path path = dir_ / name;
@@ -65,6 +63,7 @@ class ExecuteTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
 
+  testing_support::TempDir temp_{"bbsjoin-exec"};
   fs::path dir_;
   struct sigaction saved_;
 };

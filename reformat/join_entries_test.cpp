@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/temp_dir.h"
+
 namespace reformat {
 namespace {
 
@@ -42,12 +44,10 @@ struct Limits {
 class JoinEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/bbsjoin-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     fs::permissions(dir_, fs::perms::all);  // an unprivileged child must work here too
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   ProbeRun Probe(const std::string& name, Limits limits = {}) {
     const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
@@ -77,6 +77,7 @@ class JoinEntriesTest : public ::testing::Test {
     return run;
   }
 
+  testing_support::TempDir temp_{"bbsjoin-test"};
   fs::path dir_;
 };
 

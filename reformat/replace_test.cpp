@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 namespace reformat {
 namespace {
 
@@ -43,9 +45,8 @@ TEST(NotReplacedLineTest, NamesTheKeptListing) {
 class ReplaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/bbsjoin-replace-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd_, 0);
     const char* old = getenv("COMSPEC");
@@ -58,9 +59,9 @@ class ReplaceTest : public ::testing::Test {
       unsetenv("COMSPEC");
     }
     close(fd_);
-    fs::remove_all(dir_);
   }
 
+  testing_support::TempDir temp_{"bbsjoin-replace"};
   fs::path dir_;
   int fd_ = -1;
   std::optional<std::string> saved_comspec_;
