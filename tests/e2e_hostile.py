@@ -25,6 +25,7 @@ HOSTILE = [
     b"files.\xff\xfe\xc3\x28\xe2\x82",    # invalid UTF-8
     b"files.\x08\x08\x08\x08XY",          # backspaces: move left, erase nothing
     b"files.ab\rZ",                       # CR: back to the first column
+    b"files..\\..\\x",                      # path-like, yet one name: put back all the same
 ]
 LONGEST = b"files." + (b"\x1b[2J\x1b]2;t\x07\x9b" * 40)[:248]  # 254 bytes: "_" + it still fits
 
