@@ -136,7 +136,11 @@ int Rename(const Command& command, int dir_fd, std::string* messages) {
   bool duplicate = files.empty(), denied = false, any = false;
   for (const std::string& name : files) {
     const std::string target = *RenameTarget(pattern, rename_template, name);
-    if (target.empty() || target == "." || target == ".." || !StaysInDirectory(target)) {
+    // The target is made of the checked template and a name this directory holds, so only a
+    // "/" could lead elsewhere; a backslash or ".." inside a name is an ordinary byte here, and
+    // refusing them would strand a listing the deletion has already taken.
+    if (target.empty() || target == "." || target == ".." ||
+        target.find('/') != std::string::npos) {
       duplicate = true;
       continue;
     }

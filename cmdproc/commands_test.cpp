@@ -244,5 +244,17 @@ TEST_F(CommandsTest, InterruptedReplacementFinishesOnTheNextRun) {
   EXPECT_EQ(Read(), (Tree{{"FILES.BBS", "new 1"}, {"FILES.BAK", "new 2"}}));
 }
 
+// Names a directory may hold that look like paths elsewhere: DEL takes them, so REN must put
+// their new listings back, or they would stay under their "_" names for good.
+TEST_F(CommandsTest, ListingsWithPathLikeNamesArePutBack) {
+  Make({{"FILES..BBS", "old 1"},
+        {"_FILES..BBS", "new 1"},
+        {"files.a\\b", "old 2"},
+        {"_files.a\\b", "new 2"}});
+  EXPECT_EQ(Run("del Files.* > NUL"), kDone);
+  EXPECT_EQ(Run("rename _Files.* files.* > NUL"), kDone);
+  EXPECT_EQ(Read(), (Tree{{"FILES..BBS", "new 1"}, {"files.a\\b", "new 2"}}));
+}
+
 }  // namespace
 }  // namespace cmdproc

@@ -37,8 +37,12 @@ void DirSearch::End() {
 int DirSearch::FindFirst(std::string_view base) {
   End();
   base_ = base;
+  error_ = Error();
   dir_ = opendir(".");
-  if (dir_ == nullptr) return DosErrorFromErrno(errno);
+  if (dir_ == nullptr) {
+    error_ = Error::LastErrno();
+    return error_.code();
+  }
   return FindNext();
 }
 
@@ -50,7 +54,9 @@ int DirSearch::FindNext() {
     if (entry == nullptr) {
       const int err = errno;
       End();
-      return err != 0 ? DosErrorFromErrno(err) : kNoMoreFiles;
+      if (err == 0) return kNoMoreFiles;
+      error_ = Error::FromErrno(err);
+      return error_.code();
     }
     if (!MatchesBaseAnyExtension(base_, entry->d_name)) continue;
     // The entry's own type, not its target's: a link is not an ordinary file. A file that

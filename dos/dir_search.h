@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/error.h"
+
 namespace dos {
 
 // Search status when no further file matches (the DOS "no more files").
@@ -33,6 +35,9 @@ class DirSearch {
 
   // The name of the file last found, as the directory stores it.
   const std::string& name() const { return name_; }
+  // Why the search ended: ok when no further file matched, else the failure that stopped it
+  // (the directory could not be opened or read), so a caller can tell the two apart.
+  const Error& error() const { return error_; }
 
  private:
   void End();
@@ -40,6 +45,7 @@ class DirSearch {
   DIR* dir_ = nullptr;
   std::string base_;
   std::string name_;
+  Error error_;
 };
 
 }  // namespace dos

@@ -1,10 +1,12 @@
 #include "dos/dir_search.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,6 +92,31 @@ TEST_F(DirSearchTest, EndsWithANonZeroStatus) {
   EXPECT_EQ(search.name(), "FILES.BBS");
   Touch("_FILES.BBS");  // a new listing written meanwhile is never found
   EXPECT_EQ(search.FindNext(), kNoMoreFiles);
+}
+
+TEST_F(DirSearchTest, AFailedSearchKeepsItsError) {
+  Touch("FILES.BBS");
+  DirSearch search;
+  // No descriptor left for the directory: that is a failure, not the end of the search.
+  const int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const int status = search.FindFirst("files");
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_EQ(status, kTooManyOpenFiles);
+  EXPECT_EQ(search.error().sys_errno(), EMFILE);
+  EXPECT_EQ(search.FindNext(), kNoMoreFiles);
+  EXPECT_FALSE(search.error().ok());
+
+  // A search that simply ends has no error, and a new search forgets the old one.
+  EXPECT_EQ(search.FindFirst("files"), 0);
+  EXPECT_EQ(search.FindNext(), kNoMoreFiles);
+  EXPECT_TRUE(search.error().ok());
 }
 
 TEST_F(DirSearchTest, AFileThatVanishedIsNotFound) {

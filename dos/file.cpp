@@ -22,14 +22,18 @@ Error File::OpenRead(const std::string& name) {
 
 Error File::Create(const std::string& name, const File* like) {
   Close();
+  // O_NONBLOCK: opening a FIFO of that name for writing would otherwise wait for a reader
+  // forever. Without one the open fails with ENXIO, which a regular file never gives.
   do {
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                 0600);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return Error::LastErrno();
-  // O_NOFOLLOW alone still opens a FIFO or a device of that name.
+  if (fd_ < 0) return Error::FromErrno(errno == ENXIO ? EACCES : errno);
+  // O_NOFOLLOW alone still opens a FIFO with a reader or a device of that name.
   struct stat st;
   if (::fstat(fd_, &st) != 0) return Error::LastErrno();
   if (!S_ISREG(st.st_mode)) return Error::FromErrno(EACCES);
+  if (::fcntl(fd_, F_SETFL, 0) != 0) return Error::LastErrno();
   if (like == nullptr || !like->is_open()) return Error();
   struct stat old;
   if (::fstat(like->fd_, &old) != 0) return Error::LastErrno();

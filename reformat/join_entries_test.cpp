@@ -121,6 +121,18 @@ TEST_F(JoinEntriesTest, NeverWritesThroughASymbolicLink) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "_FILES.BBS"));
 }
 
+TEST_F(JoinEntriesTest, NeverWaitsForAReaderOfAFifo) {
+  // Opening a FIFO for writing waits until someone reads it: the run would hang for good.
+  WriteAll(dir_ / "FILES.BBS", "A x\r\n");
+  ASSERT_EQ(mkfifo((dir_ / "_FILES.BBS").c_str(), 0600), 0);
+  const ProbeRun run = Probe("FILES.BBS");
+  EXPECT_EQ(run.out, "Runtime error 005 at 0001:0020.\r\n");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.err, "bbsjoin: _FILES.BBS: Permission denied\n");
+  EXPECT_TRUE(fs::is_fifo(dir_ / "_FILES.BBS"));
+  EXPECT_EQ(ReadAll(dir_ / "FILES.BBS"), "A x\r\n");
+}
+
 TEST_F(JoinEntriesTest, AShortWriteIsDiskFull) {
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "FILE" + std::to_string(i) + ".ZIP  text\r\n";

@@ -70,6 +70,9 @@ int Run() {
     CheckConsole(dos::WriteConsole("Done.\r\n"), site::kWriteDone);
     SearchStatus = search.FindNext();
   }
+  // A search that failed (rather than found no further file) has not seen every listing, and
+  // the deletion below takes them all: end here, before anything is deleted.
+  if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
 
   CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   ReplaceOldListings();

@@ -28,5 +28,6 @@ inline constexpr dos::Location kWriteDone{0x0002, 0x0090};
 inline constexpr dos::Location kWriteEmptyLineAfterListings{0x0002, 0x00A0};
 inline constexpr dos::Location kWriteComplete{0x0002, 0x00B0};
 inline constexpr dos::Location kWriteNotReplaced{0x0002, 0x00C0};
+inline constexpr dos::Location kSearchListings{0x0002, 0x00D0};
 
 }  // namespace reformat::site
