@@ -61,10 +61,34 @@ bool IsRegularFile(int dir_fd, const std::string& name) {
   return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-// The regular files that `pattern` takes, or false when the directory cannot be read.
-bool MatchingFiles(int dir_fd, std::string_view pattern, std::vector<std::string>* files) {
+// Whether `command` has exactly `count` parameters, none of them leading out of the directory;
+// says what is wrong when not.
+bool ParamsAccepted(const Command& command, std::size_t count, std::string* messages) {
+  if (command.params.size() < count) {
+    Say(messages, "Required parameter missing");
+    return false;
+  }
+  if (command.params.size() > count) {
+    Say(messages, "Too many parameters");
+    return false;
+  }
+  for (const std::string& param : command.params) {
+    if (!StaysInDirectory(param)) {
+      Say(messages, "Invalid path");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The regular files that `pattern` takes; false, said, when the directory cannot be read.
+bool MatchingFiles(int dir_fd, std::string_view pattern, std::vector<std::string>* files,
+                   std::string* messages) {
   std::vector<std::string> names;
-  if (!ListNames(dir_fd, &names)) return false;
+  if (!ListNames(dir_fd, &names)) {
+    Say(messages, "General failure reading directory");
+    return false;
+  }
   for (std::string& name : names) {
     if (MatchName(pattern, name) && IsRegularFile(dir_fd, name)) files->push_back(std::move(name));
   }
@@ -78,24 +102,10 @@ bool SyncDirectory(int dir_fd, std::string* messages) {
 }
 
 int Delete(const Command& command, int dir_fd, std::string* messages) {
-  if (command.params.empty()) {
-    Say(messages, "Required parameter missing");
-    return kRefused;
-  }
-  if (command.params.size() > 1) {
-    Say(messages, "Too many parameters");
-    return kRefused;
-  }
+  if (!ParamsAccepted(command, 1, messages)) return kRefused;
   const std::string& pattern = command.params[0];
-  if (!StaysInDirectory(pattern)) {
-    Say(messages, "Invalid path");
-    return kRefused;
-  }
   std::vector<std::string> files;
-  if (!MatchingFiles(dir_fd, pattern, &files)) {
-    Say(messages, "General failure reading directory");
-    return kFailed;
-  }
+  if (!MatchingFiles(dir_fd, pattern, &files, messages)) return kFailed;
   if (files.empty()) {
     Say(messages, "File not found");
     return kFailed;
@@ -114,25 +124,11 @@ int Delete(const Command& command, int dir_fd, std::string* messages) {
 }
 
 int Rename(const Command& command, int dir_fd, std::string* messages) {
-  if (command.params.size() < 2) {
-    Say(messages, "Required parameter missing");
-    return kRefused;
-  }
-  if (command.params.size() > 2) {
-    Say(messages, "Too many parameters");
-    return kRefused;
-  }
+  if (!ParamsAccepted(command, 2, messages)) return kRefused;
   const std::string& pattern = command.params[0];
   const std::string& rename_template = command.params[1];
-  if (!StaysInDirectory(pattern) || !StaysInDirectory(rename_template)) {
-    Say(messages, "Invalid path");
-    return kRefused;
-  }
   std::vector<std::string> files;
-  if (!MatchingFiles(dir_fd, pattern, &files)) {
-    Say(messages, "General failure reading directory");
-    return kFailed;
-  }
+  if (!MatchingFiles(dir_fd, pattern, &files, messages)) return kFailed;
   bool duplicate = files.empty(), denied = false, any = false;
   for (const std::string& name : files) {
     const std::string target = *RenameTarget(pattern, rename_template, name);

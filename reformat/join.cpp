@@ -179,30 +179,20 @@ Piece ShapeLine(std::string_view line, JoinFlags flags) {
   return piece;
 }
 
-class StringSource : public ByteSource {
- public:
-  explicit StringSource(std::string_view text) : rest_(text) {}
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
-    *got = std::min(cap, rest_.size());
-    std::memcpy(buf, rest_.data(), *got);
-    rest_.remove_prefix(*got);
-    return dos::Error();
-  }
-
- private:
-  std::string_view rest_;
-};
-
-class StringSink : public ByteSink {
- public:
-  dos::Error Write(const char* data, std::size_t n) override {
-    text.append(data, n);
-    return dos::Error();
-  }
-  std::string text;
-};
-
 }  // namespace
+
+dos::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
+  *got = std::min({cap, max_read_, rest_.size()});
+  std::memcpy(buf, rest_.data(), *got);
+  rest_.remove_prefix(*got);
+  return dos::Error();
+}
+
+dos::Error MemorySink::Write(const char* data, std::size_t n) {
+  text.append(data, n);
+  ++writes;
+  return dos::Error();
+}
 
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
                       std::span<char> out_buf, std::string& line_text, JoinFlags flags) {
@@ -229,8 +219,8 @@ JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
 }
 
 std::string JoinText(std::string_view listing, JoinFlags flags) {
-  StringSource source(listing);
-  StringSink sink;
+  MemorySource source(listing);
+  MemorySink sink;
   char in_buf[4096];
   char out_buf[4096];
   std::string line;

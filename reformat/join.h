@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,28 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual dos::Error Write(const char* data, std::size_t n) = 0;
+};
+
+// A source over text held in memory that hands out at most `max_read` bytes a Read, so that
+// callers can cut the text at any place.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view text, std::size_t max_read = SIZE_MAX)
+      : rest_(text), max_read_(max_read) {}
+  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
+
+ private:
+  std::string_view rest_;
+  std::size_t max_read_;
+};
+
+// A sink that keeps everything written to it, in `text`, counting the Writes.
+class MemorySink : public ByteSink {
+ public:
+  dos::Error Write(const char* data, std::size_t n) override;
+
+  std::string text;
+  int writes = 0;
 };
 
 // Which side of the join failed.

@@ -71,36 +71,10 @@ TEST(JoinTextTest, CasesTable) {
   }
 }
 
-class VectorSink : public ByteSink {
- public:
-  dos::Error Write(const char* data, std::size_t n) override {
-    text.append(data, n);
-    ++writes;
-    return dos::Error();
-  }
-  std::string text;
-  int writes = 0;
-};
-
-class ChunkSource : public ByteSource {
- public:
-  ChunkSource(std::string_view text, std::size_t chunk) : rest_(text), chunk_(chunk) {}
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
-    *got = std::min({cap, chunk_, rest_.size()});
-    std::copy_n(rest_.data(), *got, buf);
-    rest_.remove_prefix(*got);
-    return dos::Error();
-  }
-
- private:
-  std::string_view rest_;
-  std::size_t chunk_;
-};
-
 std::string JoinWithBuffers(std::string_view in, JoinFlags flags, std::size_t in_size,
                             std::size_t out_size, std::size_t chunk = SIZE_MAX) {
-  ChunkSource source(in, chunk);
-  VectorSink sink;
+  MemorySource source(in, chunk);
+  MemorySink sink;
   std::vector<char> in_buf(in_size), out_buf(out_size);
   std::string line;
   EXPECT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, flags).ok());
@@ -142,13 +116,13 @@ class FullSink : public ByteSink {
 TEST(JoinStreamTest, FailuresNameTheirSide) {
   std::vector<char> in_buf(16), out_buf(16);
   std::string line;
-  VectorSink sink;
+  MemorySink sink;
   FailingSource failing;
   JoinResult r = JoinStream(failing, in_buf, sink, out_buf, line, kPlain);
   EXPECT_EQ(r.step, JoinStep::kRead);
   EXPECT_EQ(r.error.code(), dos::kGeneralFailure);
 
-  ChunkSource source("A x\r\nB y", SIZE_MAX);
+  MemorySource source("A x\r\nB y");
   FullSink full;
   r = JoinStream(source, in_buf, full, out_buf, line, kPlain);
   EXPECT_EQ(r.step, JoinStep::kWrite);
@@ -163,8 +137,8 @@ TEST(JoinStreamTest, WritesInBufferSizedBlocks) {
     in += entry + "\r\n";
     want += (i == 0 ? "" : "\r\n") + entry + " ";
   }
-  ChunkSource source(in, SIZE_MAX);
-  VectorSink sink;
+  MemorySource source(in);
+  MemorySink sink;
   std::vector<char> in_buf(4096), out_buf(4096);
   std::string line;
   ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, kPlain).ok());

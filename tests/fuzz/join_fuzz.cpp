@@ -76,30 +76,6 @@ bool IsSubsequence(std::string_view small, std::string_view big) {
   return j == small.size();
 }
 
-class Source : public reformat::ByteSource {
- public:
-  Source(std::string_view text, std::size_t chunk) : rest_(text), chunk_(chunk) {}
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
-    *got = std::min({cap, chunk_, rest_.size()});
-    std::copy_n(rest_.data(), *got, buf);
-    rest_.remove_prefix(*got);
-    return dos::Error();
-  }
-
- private:
-  std::string_view rest_;
-  std::size_t chunk_;
-};
-
-class Sink : public reformat::ByteSink {
- public:
-  dos::Error Write(const char* data, std::size_t n) override {
-    text.append(data, n);
-    return dos::Error();
-  }
-  std::string text;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -112,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string out = reformat::JoinText(listing, flags);
   Require(out == ModelJoin(listing, flags));
 
-  Source source(listing, in_size);
-  Sink sink;
+  reformat::MemorySource source(listing, in_size);
+  reformat::MemorySink sink;
   std::vector<char> in_buf(in_size), out_buf(out_size);
   std::string line;
   Require(reformat::JoinStream(source, in_buf, sink, out_buf, line, flags).ok());
