@@ -14,6 +14,7 @@
 #include "dos/line_editor.h"
 #include "dos/runerror.h"
 #include "dos/screen_text.h"
+#include "dos/write_all.h"
 
 namespace dos {
 
@@ -49,20 +50,6 @@ void OnTerminate(int sig) {
   ::raise(sig);
 }
 
-Error WriteRaw(const std::string& bytes) {
-  const char* p = bytes.data();
-  std::size_t n = bytes.size();
-  while (n > 0) {
-    const ssize_t put = ::write(tty_fd, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return Error::LastErrno();
-    if (put == 0) return Error::FromErrno(EIO);
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return Error();
-}
-
 [[noreturn]] void EndOnBreak() {
   ::tcflush(tty_fd, TCIFLUSH);
   in_pos = in_len = 0;
@@ -70,7 +57,7 @@ Error WriteRaw(const std::string& bytes) {
   std::string out;
   screen.Render("^C\r\n", &out);
   // The program ends either way; a terminal that cannot take this has nobody to tell.
-  WriteRaw(out);
+  WriteAll(tty_fd, out);
   CloseConsole();
   std::exit(255);
 }
@@ -194,7 +181,7 @@ void CloseConsole() {
 }
 
 Error ClearScreen() {
-  const Error error = WriteRaw("\x1b[H\x1b[2J");
+  const Error error = WriteAll(tty_fd, "\x1b[H\x1b[2J");
   if (error.ok()) screen.Home();
   CheckBreak();
   return error;
@@ -203,7 +190,7 @@ Error ClearScreen() {
 Error WriteConsole(std::string_view text) {
   std::string out;
   screen.Render(text, &out);
-  const Error error = WriteRaw(out);
+  const Error error = WriteAll(tty_fd, out);
   CheckBreak();
   return error;
 }

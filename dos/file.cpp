@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "dos/write_all.h"
+
 namespace dos {
 
 File::~File() {
@@ -61,16 +63,7 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
 }
 
 Error File::Write(const char* data, std::size_t n) {
-  while (n > 0) {
-    ssize_t put = ::write(fd_, data, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return Error::LastErrno();
-    // A regular file that takes nothing has no room left.
-    if (put == 0) return Error::FromErrno(ENOSPC);
-    data += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return Error();
+  return WriteAll(fd_, std::string_view(data, n));
 }
 
 Error File::Sync() {

@@ -2,29 +2,16 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "dos/write_all.h"
 
 namespace dos {
 
 namespace {
 
 void (*close_console_hook)() = nullptr;
-
-// Best effort: the report is the last thing the program does, and there is no one left to
-// tell when standard output itself is gone.
-void WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t n = text.size();
-  while (n > 0) {
-    ssize_t put = ::write(fd, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
-}
 
 }  // namespace
 
@@ -58,8 +45,10 @@ std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
 
 void RunError(const Error& error, Location where, std::string_view subject) {
   if (close_console_hook != nullptr) close_console_hook();
-  WriteAll(STDOUT_FILENO, FormatRunError(error.code(), where));
-  WriteAll(STDERR_FILENO, FormatErrorLine(subject, error.Reason()));
+  // Best effort: the report is the last thing the program does, and there is no one left to
+  // tell when standard output itself is gone.
+  (void)WriteAll(STDOUT_FILENO, FormatRunError(error.code(), where));
+  (void)WriteAll(STDERR_FILENO, FormatErrorLine(subject, error.Reason()));
   std::exit(error.code() & 0xFF);
 }
 

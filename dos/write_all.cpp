@@ -1,0 +1,20 @@
+#include "dos/write_all.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dos {
+
+Error WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return Error::LastErrno();
+    if (put == 0) return Error::FromErrno(ENOSPC);
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return Error();
+}
+
+}  // namespace dos
