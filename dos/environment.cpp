@@ -28,10 +28,6 @@ std::optional<std::string> FindVariable(std::string_view name) {
   return FindVariable(environ, name);
 }
 
-std::string GetVariable(std::string_view name) {
-  return FindVariable(name).value_or("");
-}
-
 std::string ProgramPath() {
   char path[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);

@@ -19,9 +19,6 @@ std::optional<std::string> FindVariable(const char* const* env, std::string_view
 // FindVariable over this program's environment.
 std::optional<std::string> FindVariable(std::string_view name);
 
-// The DOS lookup over this program's environment: a variable that is absent gives "".
-std::string GetVariable(std::string_view name);
-
 // Full path of this program's executable, as the system records it; "" when unknown.
 std::string ProgramPath();
 

@@ -50,10 +50,8 @@ TEST(FindVariableTest, FollowsTheDosRule) {
 TEST(FindVariableTest, ReadsTheProgramsOwnEnvironment) {
   ASSERT_EQ(setenv("BBSJOIN_ENV_PROBE", "on", 1), 0);
   EXPECT_EQ(FindVariable("bbsjoin_env_probe"), "on");
-  EXPECT_EQ(GetVariable("BBSJOIN_ENV_PROBE"), "on");
   ASSERT_EQ(unsetenv("BBSJOIN_ENV_PROBE"), 0);
   EXPECT_EQ(FindVariable("BBSJOIN_ENV_PROBE"), std::nullopt);
-  EXPECT_EQ(GetVariable("BBSJOIN_ENV_PROBE"), "");
 }
 
 TEST(ProgramPathTest, NamesThisExecutable) {
