@@ -1,5 +1,6 @@
 #include "dos/dir_search.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -9,48 +10,39 @@
 
 namespace dos {
 
-namespace {
-
-char UpperCase(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
-}  // namespace
-
-bool MatchesBaseAnyExtension(std::string_view base, std::string_view name) {
-  if (name.size() < base.size()) return false;
-  for (std::size_t i = 0; i < base.size(); ++i) {
-    if (UpperCase(name[i]) != UpperCase(base[i])) return false;
-  }
-  return name.size() == base.size() || name[base.size()] == '.';
-}
+struct DirSearch::Handle {
+  DIR* dir;
+};
 
 DirSearch::~DirSearch() {
   End();
 }
 
 void DirSearch::End() {
-  if (dir_ != nullptr) closedir(dir_);
-  dir_ = nullptr;
+  if (handle_ == nullptr) return;
+  closedir(handle_->dir);
+  delete handle_;
+  handle_ = nullptr;
 }
 
 int DirSearch::FindFirst(std::string_view base) {
   End();
   base_ = base;
   error_ = Error();
-  dir_ = opendir(".");
-  if (dir_ == nullptr) {
+  DIR* dir = opendir(".");
+  if (dir == nullptr) {
     error_ = Error::LastErrno();
     return error_.code();
   }
+  handle_ = new Handle{dir};
   return FindNext();
 }
 
 int DirSearch::FindNext() {
-  if (dir_ == nullptr) return kNoMoreFiles;
+  if (handle_ == nullptr) return kNoMoreFiles;
   for (;;) {
     errno = 0;
-    const dirent* entry = readdir(dir_);
+    const dirent* entry = readdir(handle_->dir);
     if (entry == nullptr) {
       const int err = errno;
       End();
@@ -62,7 +54,7 @@ int DirSearch::FindNext() {
     // The entry's own type, not its target's: a link is not an ordinary file. A file that
     // vanished since the directory was read is simply not found.
     struct stat st;
-    if (fstatat(dirfd(dir_), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstatat(dirfd(handle_->dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode)) continue;
     name_ = entry->d_name;
     return 0;

@@ -4,27 +4,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cerrno>
 
 extern char** environ;
 
 namespace dos {
-
-std::vector<std::string> SplitTail(std::string_view tail) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < tail.size()) {
-    if (tail[i] == ' ') {
-      ++i;
-      continue;
-    }
-    const std::size_t end = std::min(tail.find(' ', i), tail.size());
-    words.emplace_back(tail.substr(i, end - i));
-    i = end;
-  }
-  return words;
-}
 
 namespace {
 

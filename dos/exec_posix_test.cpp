@@ -18,21 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SplitTailTest, WordsAtBlanks) {
-  const struct {
-    std::string tail;
-    std::vector<std::string> want;
-  } cases[] = {
-      {"", {}},
-      {"   ", {}},
-      {"/C del Files.* > NUL", {"/C", "del", "Files.*", ">", "NUL"}},
-      {"  /C   rename  _Files.* files.*>NUL  ", {"/C", "rename", "_Files.*", "files.*>NUL"}},
-      // Only the space separates words.
-      {"a\tb c\r", {"a\tb", "c\r"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitTail(c.tail), c.want) << "tail '" << c.tail << "'";
-}
-
 volatile sig_atomic_t interrupts = 0;
 void CountInterrupt(int) {
   interrupts = interrupts + 1;

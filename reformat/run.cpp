@@ -1,10 +1,8 @@
 #include "reformat/run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-
 #include "dos/console.h"
 #include "dos/dir_search.h"
+#include "dos/file.h"
 #include "dos/runerror.h"
 #include "reformat/join_entries.h"
 #include "reformat/replace.h"
@@ -43,8 +41,7 @@ bool AskYesNo(std::string_view Question) {
 }
 
 int Run() {
-  // A file-size limit is then reported like a full disk instead of killing the program.
-  ::signal(SIGXFSZ, SIG_IGN);
+  dos::ReportFileSizeLimitAsDiskFull();
   if (const dos::Error error = dos::OpenConsole(); !error.ok()) {
     dos::RunError(error, site::kOpenConsole, "no terminal");
   }
@@ -77,7 +74,7 @@ int Run() {
   CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   ReplaceOldListings();
   // The command processor's own results are not read; what it left on disk tells.
-  const std::vector<std::string> left = NotReplaced(AT_FDCWD, JoinedListings);
+  const std::vector<std::string> left = NotReplaced("", JoinedListings);
   for (const std::string& name : left) {
     CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
   }
