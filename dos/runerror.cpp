@@ -1,7 +1,5 @@
 #include "dos/runerror.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,8 +53,8 @@ void RunError(const Error& error, Location where, std::string_view subject) {
   if (close_console_hook != nullptr) close_console_hook();
   // Best effort: the report is the last thing the program does, and there is no one left to
   // tell when standard output itself is gone.
-  (void)WriteAll(STDOUT_FILENO, FormatRunError(error.code(), where));
-  (void)WriteAll(STDERR_FILENO, FormatErrorLine(subject, error.Reason()));
+  (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
+  (void)WriteAll(StandardError(), FormatErrorLine(subject, error.Reason()));
   std::exit(error.code() & 0xFF);
 }
 

@@ -1,7 +1,5 @@
 #include "reformat/area.h"
 
-#include <fcntl.h>
-
 #include "dos/dir_search.h"
 #include "dos/runerror.h"
 #include "reformat/join_entries.h"
@@ -36,7 +34,7 @@ AreaResult RunArea(AreaHandler& handler) {
   handler.BeforeReplacement();
   ReplaceOldListings();
   // The command processor's own results are not read; what it left on disk tells.
-  result.not_replaced = NotReplaced(AT_FDCWD, result.written);
+  result.not_replaced = NotReplaced("", result.written);
   for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
   return result;
 }

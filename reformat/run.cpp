@@ -1,8 +1,7 @@
 #include "reformat/run.h"
 
-#include <signal.h>
-
 #include "dos/console.h"
+#include "dos/file.h"
 #include "dos/runerror.h"
 #include "reformat/area.h"
 #include "reformat/replace.h"
@@ -69,8 +68,7 @@ class DialogueArea : public AreaHandler {
 }  // namespace
 
 int Run() {
-  // A file-size limit is then reported like a full disk instead of killing the program.
-  ::signal(SIGXFSZ, SIG_IGN);
+  dos::ReportFileSizeLimitAsDiskFull();
   if (const dos::Error error = dos::OpenConsole(); !error.ok()) {
     dos::RunError(error, site::kOpenConsole, "no terminal");
   }
