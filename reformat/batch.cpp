@@ -381,7 +381,13 @@ int RunBatch(const BatchOptions& options) {
       out.Line("Directory: " + dos::EscapeName(path));
       try {
         Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
-        WorkInArea(options, out, totals, &bytes);
+        // Counted only once the directory is through: a failed one counts as a failure alone.
+        BatchTotals area;
+        WorkInArea(options, out, area, &bytes);
+        totals.joined += area.joined;
+        totals.already_joined += area.already_joined;
+        totals.not_replaced += area.not_replaced;
+        totals.untouched += area.untouched;
       } catch (const AreaFailure& failure) {
         ResetJoiner();
         (void)SurveyFile.Close();
