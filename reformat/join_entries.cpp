@@ -67,4 +67,10 @@ void JoinEntries(const std::string& Name) {
   Check(OutFile.Close(), site::kCloseNewListing, new_name);
 }
 
+void ResetJoiner() {
+  (void)InFile.Close();
+  (void)OutFile.Close();
+  LineText.clear();
+}
+
 }  // namespace reformat
