@@ -75,8 +75,9 @@ class Output {
 };
 
 std::string StatusText(const std::string& name) {
-  return "Reformatting " + dos::EscapeName(name) +
-         strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
+  const std::string shown = dos::EscapeName(name);
+  return "Reformatting " + shown +
+         strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
 }
 
 // Static, like the joiner's: the program's memory does not grow with a listing's size.

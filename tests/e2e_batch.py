@@ -219,6 +219,26 @@ def in_directory_order(path, lines):
     return [lines[name] for name in os.listdir(path) if name in lines]
 
 
+class HostileNameTest(unittest.TestCase):
+    def test_control_bytes_never_reach_the_log(self):
+        root = tempfile.mkdtemp(prefix="bbsjoin-batch-")
+        try:
+            area = os.path.join(os.fsencode(root), b"a\x1b]0;x\x07")
+            os.mkdir(area)
+            with open(os.path.join(area, b"files.\x1b[2J\x9b"), "wb") as f:
+                f.write(BARS)
+            r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "."], root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.splitlines()[:2], [
+                b"Directory: a\\x1B]0;x\\x07",
+                b"Reformatting files.\\x1B[2J\\x9B ...Done."])
+            self.assertFalse(any((b < 0x20 and b != 0x0A) or b >= 0x7F for b in r.stdout), r.stdout)
+            with open(os.path.join(area, b"files.\x1b[2J\x9b"), "rb") as f:
+                self.assertEqual(f.read(), reference_join(BARS, True, False))
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+
 class UsageTest(unittest.TestCase):
     def test_usage_errors_touch_nothing(self):
         tree = area_tree()
