@@ -44,11 +44,16 @@ std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
 }
 
 void RunError(const Error& error, Location where, std::string_view subject) {
+  RunError(error, where, subject, error.Reason());
+}
+
+void RunError(const Error& error, Location where, std::string_view subject,
+              std::string_view reason) {
   if (close_console_hook != nullptr) close_console_hook();
   // Best effort: the report is the last thing the program does, and there is no one left to
   // tell when standard output itself is gone.
   (void)WriteAll(STDOUT_FILENO, FormatRunError(error.code(), where));
-  (void)WriteAll(STDERR_FILENO, FormatErrorLine(subject, error.Reason()));
+  (void)WriteAll(STDERR_FILENO, FormatErrorLine(subject, reason));
   std::exit(error.code() & 0xFF);
 }
 

@@ -29,5 +29,8 @@ std::string FormatErrorLine(std::string_view subject, std::string_view reason);
 // Ends the program after a failed operation: closes the console, writes the report to standard
 // output and the error line to standard error, and exits with the low 8 bits of error.code().
 [[noreturn]] void RunError(const Error& error, Location where, std::string_view subject);
+// The same, with `reason` on the error line instead of the system's text for the error.
+[[noreturn]] void RunError(const Error& error, Location where, std::string_view subject,
+                           std::string_view reason);
 
 }  // namespace dos

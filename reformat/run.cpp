@@ -4,10 +4,13 @@
 #include <signal.h>
 
 #include "dos/console.h"
+#include "dos/dir_lock.h"
 #include "dos/dir_search.h"
 #include "dos/runerror.h"
+#include "reformat/change_check.h"
 #include "reformat/join_entries.h"
 #include "reformat/replace.h"
+#include "reformat/run_lock.h"
 #include "reformat/sites.h"
 #include "strutil/strutil.h"
 
@@ -49,6 +52,9 @@ int Run() {
     dos::RunError(error, site::kOpenConsole, "no terminal");
   }
   dos::ConsoleGuard console;
+  // Held to the end, the command processor's work included; before anything is shown or asked.
+  dos::DirLock lock;
+  LockRunDirectory(&lock);
 
   CheckConsole(dos::ClearScreen(), site::kClearScreen);
   CheckConsole(dos::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);
@@ -57,6 +63,7 @@ int Run() {
   StripHyphens = AskYesNo("Do you want to strip out hyphenation? ");
   CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterQuestions);
 
+  std::vector<JoinedListing> joined;
   dos::DirSearch search;
   int SearchStatus = search.FindFirst("files");
   while (SearchStatus == 0) {
@@ -65,7 +72,7 @@ int Run() {
         "Reformatting " + name +
         strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
     CheckConsole(dos::WriteConsole(status), site::kWriteStatus);
-    JoinEntries(name);
+    joined.push_back({name, JoinEntries(name)});
     JoinedListings.push_back(name);
     CheckConsole(dos::WriteConsole("Done.\r\n"), site::kWriteDone);
     SearchStatus = search.FindNext();
@@ -75,6 +82,16 @@ int Run() {
   if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
 
   CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
+  // The deletion would take whatever a listing gained since it was joined: run no command then.
+  if (const auto changed = ChangedListings(joined, dos::IdentifyFile); !changed.empty()) {
+    for (const std::string& name : JoinedListings) {
+      CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
+    }
+    for (const std::string& name : changed) {
+      CheckConsole(dos::WriteConsole(ChangedLine(name) + "\r\n"), site::kWriteChanged);
+    }
+    return 1;
+  }
   ReplaceOldListings();
   // The command processor's own results are not read; what it left on disk tells.
   const std::vector<std::string> left = NotReplaced(AT_FDCWD, JoinedListings);
