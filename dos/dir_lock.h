@@ -1,10 +1,10 @@
 // An exclusive lock on a directory, so that only one run at a time works in it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "dos/error.h"
+#include "dos/write_all.h"
 
 namespace dos {
 
@@ -29,7 +29,7 @@ class DirLock {
   bool held() const { return held_; }
 
  private:
-  std::intptr_t handle_ = -1;
+  SysHandle handle_ = kNoHandle;
   bool held_ = false;
 };
 

@@ -46,8 +46,8 @@ Error DirLock::Acquire(const std::string& path) {
 }
 
 void DirLock::Release() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  handle_ = -1;
+  if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
+  handle_ = kNoHandle;
   held_ = false;
 }
 

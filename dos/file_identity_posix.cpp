@@ -28,7 +28,7 @@ Error IdentifyFile(const std::string& name, FileIdentity* identity) {
 
 Error File::Identify(FileIdentity* identity) const {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Error::LastErrno();
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return Error::LastErrno();
   *identity = FromStat(st);
   return Error();
 }

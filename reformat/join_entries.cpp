@@ -113,4 +113,10 @@ dos::FileIdentity JoinEntries(const std::string& Name) {
   return joined;
 }
 
+void ResetJoiner() {
+  (void)InFile.Close();
+  (void)OutFile.Close();
+  LineText.clear();
+}
+
 }  // namespace reformat

@@ -34,4 +34,14 @@ inline constexpr dos::Location kSearchListings{0x0002, 0x00D0};
 inline constexpr dos::Location kLockDirectory{0x0002, 0x00E0};
 inline constexpr dos::Location kWriteChanged{0x0002, 0x00F0};
 
+// Copy of a listing kept as it is.
+inline constexpr dos::Location kKeepOpenListing{0x0003, 0x0010};
+inline constexpr dos::Location kKeepCreateNewListing{0x0003, 0x0020};
+inline constexpr dos::Location kKeepReadListing{0x0003, 0x0030};
+inline constexpr dos::Location kKeepWriteNewListing{0x0003, 0x0040};
+inline constexpr dos::Location kKeepCloseListing{0x0003, 0x0050};
+inline constexpr dos::Location kKeepSyncNewListing{0x0003, 0x0060};
+inline constexpr dos::Location kKeepCloseNewListing{0x0003, 0x0070};
+inline constexpr dos::Location kKeepIdentifyListing{0x0003, 0x0080};
+
 }  // namespace reformat::site
