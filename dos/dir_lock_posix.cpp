@@ -1,10 +1,10 @@
+#include "dos/dir_lock.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "dos/dir_lock.h"
 
 namespace dos {
 

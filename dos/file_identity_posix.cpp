@@ -1,8 +1,9 @@
+#include "dos/file_identity.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "dos/file.h"
-#include "dos/file_identity.h"
 
 namespace dos {
 
