@@ -60,7 +60,7 @@ KINDS = {
 KIND_OF = {name: kind for kind, names in KINDS.items() for name in names}
 TRACE_SET = "trace=" + ",".join("?" + name for name in KIND_OF)
 # strace follows the program's threads; a child it starts is let go at its exec.
-STRACE_OPTIONS = ["-f", "--detach-on=execve", "-qq", "-y", "-e", TRACE_SET]
+STRACE_OPTIONS = ["-f", "--detach-on=execve", "-q", "-y", "-e", TRACE_SET]
 # Kinds every run of each program makes, or the test has missed what matters.
 REQUIRED = {"bbsjoin": {"open", "write", "sync", "close"},
             "bbscmd del": {"unlink", "sync"},
