@@ -9,6 +9,7 @@ import lzma
 import os
 import shutil
 import signal
+import subprocess
 import tarfile
 import tempfile
 import unittest
@@ -17,7 +18,7 @@ import zipfile
 from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Terminal, Workdir,
                      bbsjoin, environment, run_answered, status_line)
 import e2e_faults
-from e2e_faults import run_faulty
+from e2e_faults import SITES, run_faulty
 
 STRACE = shutil.which("strace")
 
@@ -81,6 +82,35 @@ class OneRunPerDirectoryTest(unittest.TestCase):
             # Once the first run has ended the directory is free again.
             again = run_answered(wd, "y", "n", env=environment())
             self.assertEqual(again.exit_code, 0, again.text())
+
+    def test_a_batch_passes_over_a_directory_another_run_works_in(self):
+        held, free = listing(b"H"), listing(b"F")
+        with Workdir() as wd:
+            for area, data in (("held", held), ("free", free)):
+                os.mkdir(wd.file(area))
+                wd.write(area + "/FILES.BBS", data)
+            first = Terminal([BBSJOIN], cwd=os.path.join(wd.path, "held"), env=environment())
+            try:
+                first.wait_for(QUESTION_SEPARATOR.rstrip())
+                batch = subprocess.run(
+                    [BBSJOIN, "--separator=yes", "--strip-hyphens=no", "held", "free"],
+                    cwd=wd.path, env=environment(), stdin=subprocess.DEVNULL,
+                    capture_output=True)
+                self.assertEqual(batch.returncode, 33, batch)
+                log = batch.stdout.decode().splitlines()
+                at = log.index("Directory: held")
+                self.assertEqual(log[at + 1], "Runtime error 033 at %s." % SITES["LockDirectory"])
+                self.assertIn(b"bbsjoin: held: another run is working in this directory\n",
+                              batch.stderr)
+                self.assertEqual(wd.read("held/FILES.BBS"), held)
+                self.assertEqual(sorted(os.listdir(wd.file("held"))), [b"FILES.BBS"])
+                self.assertEqual(wd.read("free/FILES.BBS"), joined(free))
+                first.answer(QUESTION_SEPARATOR, "y")
+                first.answer(QUESTION_HYPHENS, "n")
+                self.assertEqual(first.wait_exit(), 0, first.text())
+            finally:
+                first.close()
+            self.assertEqual(wd.read("held/FILES.BBS"), joined(held))
 
 
 def zip_bytes():
