@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "dos/batch_signals.h"
+#include "dos/dir_lock.h"
 #include "dos/dir_search.h"
 #include "dos/directory.h"
 #include "dos/file.h"
 #include "dos/runerror.h"
 #include "dos/write_all.h"
 #include "reformat/area.h"
+#include "reformat/change_check.h"
 #include "reformat/join_entries.h"
 #include "reformat/replace.h"
+#include "reformat/run_lock.h"
 #include "reformat/sites.h"
 #include "strutil/strutil.h"
 
@@ -28,6 +31,7 @@ struct AreaFailure {
   dos::Error error;
   dos::Location where;
   std::string subject;
+  std::string reason;
 };
 
 // Standard output itself failed: no log is left to write to, so the batch ends.
@@ -36,8 +40,8 @@ struct OutputFailure {
 };
 
 [[noreturn]] void ThrowAreaFailure(const dos::Error& error, dos::Location where,
-                                   std::string_view subject) {
-  throw AreaFailure{error, where, std::string(subject)};
+                                   std::string_view subject, std::string_view reason) {
+  throw AreaFailure{error, where, std::string(subject), std::string(reason)};
 }
 
 // Standard output gets whole lines, LF ended; the progress line on a terminal's standard
@@ -211,6 +215,7 @@ class BatchArea : public AreaHandler {
     ++totals_.not_replaced;
     out_.Line(NotReplacedLine(dos::EscapeName(name)));
   }
+  void Changed(const std::string& name) override { out_.Line(ChangedLine(dos::EscapeName(name))); }
 
  private:
   const BatchOptions& options_;
@@ -223,6 +228,9 @@ class BatchArea : public AreaHandler {
 // would do). Runs in the current directory; failures unwind as AreaFailure.
 void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
                 std::uint64_t* bytes) {
+  // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
+  dos::DirLock lock;
+  LockRunDirectory(&lock);
   std::vector<Planned> planned;
   {
     dos::DirSearch search;
@@ -395,9 +403,10 @@ int RunBatch(const BatchOptions& options) {
         ++totals.failures;
         if (totals.first_failure == 0) totals.first_failure = failure.error.code();
         out.Line(ReportLine(failure.error.code(), failure.where));
-        const std::string subject =
-            failure.subject == path ? path : ChildPath(path, failure.subject);
-        out.Error(dos::FormatErrorLine(subject, failure.error.Reason()));
+        const std::string subject = failure.subject == path || failure.subject == "."
+                                        ? path
+                                        : ChildPath(path, failure.subject);
+        out.Error(dos::FormatErrorLine(subject, failure.reason));
       }
       if (const dos::Error e = start.Restore(); !e.ok()) {
         dos::SetFailureHandler(old_handler);
