@@ -300,6 +300,27 @@ class FailureTest(unittest.TestCase):
         finally:
             tree.close()
 
+    def test_a_file_that_is_not_a_listing_fails_its_directory_only(self):
+        # A ZIP archive's local header (deflated FILE_ID.DIZ), then bytes that look continued.
+        zip_head = (b"PK\x03\x04\x14\x00\x00\x00\x08\x00|\x90\x90]\x8F\xC9\x8A\xB3\x0A\x00"
+                    b"\x00\x00\x08\x00\x00\x00\x0B\x00\x00\x00FILE_ID.DIZsT(\xC9\xCF\xCF\xE1"
+                    b"\r\n  | looks continued\r\n")
+        tree = Tree({"a/FILES.BBS": BARS, "a/FILES.ZIP": zip_head, "b/FILES.BBS": BARS})
+        try:
+            for dry in ([], ["--dry-run"]):
+                r = run(["--separator=yes", "--strip-hyphens=no", "a", "b"] + dry, tree.root)
+                self.assertEqual(r.returncode, 11, r.stderr)
+                out = r.stdout.decode().splitlines()
+                self.assertEqual(out[:2], ["Directory: a", "Runtime error 011 at 0004:0080."])
+                self.assertEqual(r.stderr.decode(), "bbsjoin: a/FILES.ZIP: appears to be a ZIP "
+                                 "archive, not a listing; nothing was replaced\n")
+                got = tree.contents()
+                self.assertEqual((got["a/FILES.BBS"], got["a/FILES.ZIP"]), (BARS, zip_head))
+                self.assertEqual(set(got), {"a/FILES.BBS", "a/FILES.ZIP", "b/FILES.BBS"})
+            self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
+        finally:
+            tree.close()
+
     def test_not_replaced_gives_exit_1(self):
         tree = Tree({"a/FILES.BBS": BARS})
         try:
