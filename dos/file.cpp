@@ -62,6 +62,19 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   return Error();
 }
 
+Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+  ssize_t n;
+  do {
+    n = ::pread(fd_, buf, cap, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *got = 0;
+    return Error::LastErrno();
+  }
+  *got = static_cast<std::size_t>(n);
+  return Error();
+}
+
 Error File::Write(const char* data, std::size_t n) {
   return WriteAll(fd_, std::string_view(data, n));
 }

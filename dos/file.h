@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dos/error.h"
@@ -25,6 +26,9 @@ class File {
   Error Create(const std::string& name, const File* like);
   // Reads up to `cap` bytes; *got is 0 at the end of the file.
   Error Read(char* buf, std::size_t cap, std::size_t* got);
+  // Reads up to `cap` bytes from byte `offset` of the file, leaving the place of Read as it
+  // is; *got is 0 at or past the end of the file.
+  Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got);
   // Writes all `n` bytes; a write that stores fewer (disk full, size limit) is kDiskWrite.
   Error Write(const char* data, std::size_t n);
   // Flushes the file's data to stable storage.

@@ -12,12 +12,8 @@ bool StripHyphens = false;
 
 namespace {
 
-// Room for an ordinary line that crosses a buffer refill; LineText grows only for a longer one.
-constexpr std::size_t kLineReserve = 4096;
-
 char InBuf[kListingBufferSize];
 char OutBuf[kListingBufferSize];
-std::string LineText;
 dos::File InFile;
 dos::File OutFile;
 
@@ -26,6 +22,9 @@ class FileSource : public ByteSource {
   explicit FileSource(dos::File& file) : file_(file) {}
   dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
     return file_.Read(buf, cap, got);
+  }
+  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override {
+    return file_.ReadAt(offset, buf, cap, got);
   }
 
  private:
@@ -49,7 +48,6 @@ void Check(const dos::Error& error, dos::Location where, const std::string& name
 
 void JoinEntries(const std::string& Name) {
   const std::string new_name = "_" + Name;
-  if (LineText.capacity() < kLineReserve) LineText.reserve(kLineReserve);
 
   Check(InFile.OpenRead(Name), site::kOpenListing, Name);
   Check(OutFile.Create(new_name, &InFile), site::kCreateNewListing, new_name);
@@ -57,7 +55,7 @@ void JoinEntries(const std::string& Name) {
   FileSource source(InFile);
   FileSink sink(OutFile);
   const JoinResult result =
-      JoinStream(source, InBuf, sink, OutBuf, LineText, {SeparatorMode, StripHyphens});
+      JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
   if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
   if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
 

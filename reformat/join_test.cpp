@@ -48,6 +48,11 @@ const std::vector<JoinCase>& Cases() {
       {"separator against the text", "A x\r\n  |text more\r\n", kSep, "A x more "},
       {"no separator loses first word", "A x\r\n  one two\r\n", kSep, "A x two "},
       {"single word kept whole", "A x\r\n   |\r\n", kSep, "A x    | "},
+      {"single word loses its hyphen", "A x\r\n  |-  \r\n", kBoth, "A x   |"},
+      {"hyphen as the second word", "A x\r\n  | -  \r\nB", kBoth, "A x   | \r\nB "},
+      {"hyphen before a second word", "A x\r\n  | -y\r\n", kBoth, "A x -y "},
+      {"indented lone hyphen keeps the indent", "A x\r\n   -  \r\n  y", kStrip, "A x    y "},
+      {"blanks before a stripped hyphen stay", "A x  -  \r\n  y", kStrip, "A x  y "},
       {"tab starts an entry", "A x\r\n\tB y\r\n", kPlain, "A x \r\n\tB y "},
       {"ctrl-z ends the data", "A x\r\nB y\x1a\r\nC z", kPlain, "A x \r\nB y "},
       {"ctrl-z at the start of a line", "A x\r\n\x1a  more", kPlain, "A x "},
@@ -76,8 +81,7 @@ std::string JoinWithBuffers(std::string_view in, JoinFlags flags, std::size_t in
   MemorySource source(in, chunk);
   MemorySink sink;
   std::vector<char> in_buf(in_size), out_buf(out_size);
-  std::string line;
-  EXPECT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, flags).ok());
+  EXPECT_TRUE(JoinStream(source, in_buf, sink, out_buf, flags).ok());
   return sink.text;
 }
 
@@ -103,6 +107,9 @@ class FailingSource : public ByteSource {
     }
     return dos::Error::FromErrno(EIO);
   }
+  dos::Error ReadAt(std::uint64_t, char*, std::size_t, std::size_t*) override {
+    return dos::Error::FromErrno(EIO);
+  }
 
  private:
   int calls_ = 0;
@@ -115,16 +122,15 @@ class FullSink : public ByteSink {
 
 TEST(JoinStreamTest, FailuresNameTheirSide) {
   std::vector<char> in_buf(16), out_buf(16);
-  std::string line;
   MemorySink sink;
   FailingSource failing;
-  JoinResult r = JoinStream(failing, in_buf, sink, out_buf, line, kPlain);
+  JoinResult r = JoinStream(failing, in_buf, sink, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kRead);
   EXPECT_EQ(r.error.code(), dos::kGeneralFailure);
 
   MemorySource source("A x\r\nB y");
   FullSink full;
-  r = JoinStream(source, in_buf, full, out_buf, line, kPlain);
+  r = JoinStream(source, in_buf, full, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kWrite);
   EXPECT_EQ(r.error.code(), dos::kDiskWrite);
 }
@@ -140,8 +146,7 @@ TEST(JoinStreamTest, WritesInBufferSizedBlocks) {
   MemorySource source(in);
   MemorySink sink;
   std::vector<char> in_buf(4096), out_buf(4096);
-  std::string line;
-  ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, kPlain).ok());
+  ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, kPlain).ok());
   EXPECT_EQ(sink.text, want);
   EXPECT_EQ(sink.writes, static_cast<int>((want.size() + 4095) / 4096));
 }
