@@ -1,6 +1,7 @@
 #include "reformat/join.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -33,7 +34,13 @@ class OutBuffer {
     return dos::Error();
   }
 
-  dos::Error PutByte(char c) { return Put(&c, 1); }
+  dos::Error PutByte(char c) {
+    if (used_ == buf_.size()) {
+      if (dos::Error e = Flush(); !e.ok()) return e;
+    }
+    buf_[used_++] = c;
+    return dos::Error();
+  }
 
   dos::Error PutBlanks(std::uint64_t n) {
     while (n > 0) {
@@ -67,11 +74,21 @@ class OutBuffer {
   std::size_t used_ = 0;
 };
 
+// Eight bytes a step: the first byte that differs from a blank is the lowest differing byte
+// of the word in memory order.
 std::size_t CountBlanks(const char* p, const char* end) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
   const char* q = p;
-  // Indents are long: eight blanks a step.
-  static constexpr char kEight[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  while (end - q >= 8 && std::memcmp(q, kEight, 8) == 0) q += 8;
+  while (end - q >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, q, 8);
+    if (const std::uint64_t diff = word ^ kBlanks; diff != 0) {
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                  : std::countl_zero(diff);
+      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(bits / 8);
+    }
+    q += 8;
+  }
   while (q < end && *q == kBlank) ++q;
   return static_cast<std::size_t>(q - p);
 }
@@ -109,8 +126,13 @@ class Joiner {
       if (JoinResult r = Segment(line, stop); !r.ok()) return r;
       pos_ = static_cast<std::size_t>(stop - buf_.data());
       if (pos_ < end_) {
-        skip_lf_ = buf_[pos_] == kCr;
-        ++pos_;
+        if (buf_[pos_++] == kCr) {
+          if (pos_ == end_) {
+            skip_lf_ = true;
+          } else if (buf_[pos_] == kLf) {
+            ++pos_;
+          }
+        }
         if (JoinResult r = EndLine(); !r.ok()) return r;
       }
     }
@@ -152,55 +174,55 @@ class Joiner {
     return buf_offset_ + static_cast<std::uint64_t>(p - buf_.data());
   }
 
-  // Takes the bytes [p, stop) of the current line, which holds no line end.
+  // Takes the bytes [p, stop) of the current line, which holds no line end. The states come
+  // in the order a line passes them, so a line's start is taken in one go.
   JoinResult Segment(const char* p, const char* stop) {
-    while (p < stop) {
-      switch (state_) {
-        case State::kLineStart:
-          if (*p != kBlank) {
-            Begin(Kind::kEntry);
-            break;
-          }
-          lead_ = 0;
-          state_ = State::kLead;
-          break;
-        case State::kLead: {
-          const std::size_t n = CountBlanks(p, stop);
-          lead_ += n;
-          p += n;
-          if (p == stop) break;
-          if (!flags_.separator_mode) {
-            Begin(Kind::kContinuation);
-            break;
-          }
-          word_offset_ = OffsetOf(p);
-          word_size_ = 0;
-          state_ = State::kWord;
+    if (p == stop) return {};
+    switch (state_) {
+      case State::kLineStart:
+        if (*p != kBlank) {
+          Begin(Kind::kEntry);
           break;
         }
-        case State::kWord: {
-          const std::size_t n = CountNonBlanks(p, stop);
-          word_size_ += n;
-          p += n;
-          if (n > 0) word_last_ = p[-1];
-          if (p == stop) break;
-          gap_ = 0;
-          state_ = State::kGap;
+        lead_ = 0;
+        state_ = State::kLead;
+        [[fallthrough]];
+      case State::kLead: {
+        const std::size_t n = CountBlanks(p, stop);
+        lead_ += n;
+        p += n;
+        if (p == stop) return {};
+        if (!flags_.separator_mode) {
+          Begin(Kind::kContinuation);
           break;
         }
-        case State::kGap: {
-          const std::size_t n = CountBlanks(p, stop);
-          gap_ += n;
-          p += n;
-          if (p < stop) Begin(Kind::kSecondWord);
-          break;
-        }
-        case State::kText:
-          if (dos::Error e = Text(p, stop); !e.ok()) return {e, JoinStep::kWrite};
-          p = stop;
-          break;
+        word_offset_ = OffsetOf(p);
+        word_size_ = 0;
+        state_ = State::kWord;
+        [[fallthrough]];
       }
+      case State::kWord: {
+        const std::size_t n = CountNonBlanks(p, stop);
+        word_size_ += n;
+        p += n;
+        if (n > 0) word_last_ = p[-1];
+        if (p == stop) return {};
+        gap_ = 0;
+        state_ = State::kGap;
+        [[fallthrough]];
+      }
+      case State::kGap: {
+        const std::size_t n = CountBlanks(p, stop);
+        gap_ += n;
+        p += n;
+        if (p == stop) return {};
+        Begin(Kind::kSecondWord);
+        break;
+      }
+      case State::kText:
+        break;
     }
+    if (dos::Error e = Text(p, stop); !e.ok()) return {e, JoinStep::kWrite};
     return {};
   }
 
