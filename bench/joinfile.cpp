@@ -1,12 +1,11 @@
 // joinfile PATH: joins the listing PATH into "_" + its name in the same folder, with both
 // answers yes, through the program's own JoinEntries (new listing flushed to disk included).
 // Ends like the program on a failed file operation, with the failure report.
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
+#include "dos/file.h"
 #include "reformat/join_entries.h"
 
 int main(int argc, char** argv) {
@@ -16,11 +15,16 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path path(argv[1]);
   // JoinEntries works on a name in the current folder, as the program does.
-  if (path.has_parent_path() && ::chdir(path.parent_path().c_str()) != 0) {
-    std::perror(path.parent_path().c_str());
-    return 1;
+  if (path.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::current_path(path.parent_path(), error);
+    if (error) {
+      std::fprintf(stderr, "%s: %s\n", path.parent_path().string().c_str(),
+                   error.message().c_str());
+      return 1;
+    }
   }
-  signal(SIGXFSZ, SIG_IGN);
+  dos::ReportFileSizeLimitAsDiskFull();
   reformat::SeparatorMode = true;
   reformat::StripHyphens = true;
   reformat::JoinEntries(path.filename().string());

@@ -2,8 +2,6 @@
 // named BASE.* : the name BASE itself or BASE followed by a dot and anything.
 #pragma once
 
-#include <dirent.h>
-
 #include <string>
 #include <string_view>
 
@@ -40,9 +38,12 @@ class DirSearch {
   const Error& error() const { return error_; }
 
  private:
+  // The system's open search; null when none is under way.
+  struct Handle;
+
   void End();
 
-  DIR* dir_ = nullptr;
+  Handle* handle_ = nullptr;
   std::string base_;
   std::string name_;
   Error error_;

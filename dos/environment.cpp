@@ -1,11 +1,6 @@
 #include "dos/environment.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstring>
-
-extern char** environ;
 
 namespace dos {
 
@@ -22,18 +17,6 @@ std::optional<std::string> FindVariable(const char* const* env, std::string_view
     }
   }
   return std::nullopt;
-}
-
-std::optional<std::string> FindVariable(std::string_view name) {
-  return FindVariable(environ, name);
-}
-
-std::string ProgramPath() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-  // A full buffer may hold a cut path: no answer beats a wrong one.
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return "";
-  return std::string(path, static_cast<std::size_t>(n));
 }
 
 }  // namespace dos

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/error.h"
+#include "dos/write_all.h"
 
 namespace dos {
 
@@ -36,10 +37,19 @@ class File {
   // Closes the handle; closing a closed file succeeds.
   Error Close();
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return handle_ != kNoHandle; }
 
  private:
-  int fd_ = -1;
+  SysHandle handle_ = kNoHandle;
 };
+
+// True only when nothing at all is known to stand at `path` (no such file, or no such
+// directory on the way); a symbolic link is an entry of its own, never followed. A path that
+// cannot be looked up for any other reason counts as taken.
+bool NameIsFree(const std::string& path);
+
+// Makes a write beyond the process's file-size limit fail as kDiskWrite instead of ending
+// the process. Called once at the start of a program that writes files.
+void ReportFileSizeLimitAsDiskFull();
 
 }  // namespace dos

@@ -1,7 +1,5 @@
 #include "dos/runerror.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +10,7 @@ namespace dos {
 namespace {
 
 void (*close_console_hook)() = nullptr;
+FailureHandler failure_handler = nullptr;
 
 }  // namespace
 
@@ -43,12 +42,19 @@ std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
   return line;
 }
 
+FailureHandler SetFailureHandler(FailureHandler handler) {
+  const FailureHandler old = failure_handler;
+  failure_handler = handler;
+  return old;
+}
+
 void RunError(const Error& error, Location where, std::string_view subject) {
+  if (failure_handler != nullptr) failure_handler(error, where, subject);
   if (close_console_hook != nullptr) close_console_hook();
   // Best effort: the report is the last thing the program does, and there is no one left to
   // tell when standard output itself is gone.
-  (void)WriteAll(STDOUT_FILENO, FormatRunError(error.code(), where));
-  (void)WriteAll(STDERR_FILENO, FormatErrorLine(subject, error.Reason()));
+  (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
+  (void)WriteAll(StandardError(), FormatErrorLine(subject, error.Reason()));
   std::exit(error.code() & 0xFF);
 }
 

@@ -65,4 +65,9 @@ void JoinEntries(const std::string& Name) {
   Check(OutFile.Close(), site::kCloseNewListing, new_name);
 }
 
+void ResetJoiner() {
+  (void)InFile.Close();
+  (void)OutFile.Close();
+}
+
 }  // namespace reformat

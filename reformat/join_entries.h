@@ -19,4 +19,8 @@ inline constexpr std::size_t kListingBufferSize = 256 * 1024;
 // the program with the failure report.
 void JoinEntries(const std::string& Name);
 
+// Closes both files JoinEntries may have left open when a failure ended it early (errors are
+// ignored), so that the next listing starts afresh.
+void ResetJoiner();
+
 }  // namespace reformat

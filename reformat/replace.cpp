@@ -1,12 +1,8 @@
 #include "reformat/replace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "dos/environment.h"
 #include "dos/exec.h"
+#include "dos/file.h"
 
 namespace reformat {
 
@@ -35,16 +31,12 @@ void ReplaceOldListings() {
   RunCommandProcessor(kRenameNewListings);
 }
 
-std::vector<std::string> NotReplaced(int dir_fd, std::span<const std::string> joined) {
+std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined) {
   std::vector<std::string> left;
+  const std::string prefix = dir.empty() ? "" : std::string(dir) + "/";
   for (const std::string& name : joined) {
-    const std::string new_name = "_" + name;
-    struct stat st;
     // Only a new listing known to be gone counts as put in place.
-    if (::fstatat(dir_fd, new_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-        (errno != ENOENT && errno != ENOTDIR)) {
-      left.push_back(name);
-    }
+    if (!dos::NameIsFree(prefix + "_" + name)) left.push_back(name);
   }
   return left;
 }

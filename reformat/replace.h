@@ -26,9 +26,9 @@ std::string CommandProcessorPath(const std::optional<std::string>& comspec,
 // waits, looking COMSPEC up before each. No result is tested; it always returns.
 void ReplaceOldListings();
 
-// Those of `joined` (listing names, relative to the directory open as `dir_fd`, or AT_FDCWD)
-// whose new listing "_" + name is still there, in the order given.
-std::vector<std::string> NotReplaced(int dir_fd, std::span<const std::string> joined);
+// Those of `joined` (listing names in directory `dir`, "" for the current one) whose new
+// listing "_" + name is still there, or may be, in the order given.
+std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined);
 
 // The line, without line end, that reports a listing NotReplaced returned.
 std::string NotReplacedLine(std::string_view name);

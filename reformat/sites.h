@@ -30,4 +30,13 @@ inline constexpr dos::Location kWriteComplete{0x0002, 0x00B0};
 inline constexpr dos::Location kWriteNotReplaced{0x0002, 0x00C0};
 inline constexpr dos::Location kSearchListings{0x0002, 0x00D0};
 
+// Copy of a listing kept as it is.
+inline constexpr dos::Location kKeepOpenListing{0x0003, 0x0010};
+inline constexpr dos::Location kKeepCreateNewListing{0x0003, 0x0020};
+inline constexpr dos::Location kKeepReadListing{0x0003, 0x0030};
+inline constexpr dos::Location kKeepWriteNewListing{0x0003, 0x0040};
+inline constexpr dos::Location kKeepCloseListing{0x0003, 0x0050};
+inline constexpr dos::Location kKeepSyncNewListing{0x0003, 0x0060};
+inline constexpr dos::Location kKeepCloseNewListing{0x0003, 0x0070};
+
 }  // namespace reformat::site

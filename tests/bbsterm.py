@@ -5,6 +5,7 @@ there at a terminal of a given size (Terminal), keys typed into it, waits for te
 screen, its exit status and the terminal's mode once it has ended.
 """
 
+import atexit
 import errno
 import os
 import select
@@ -17,6 +18,7 @@ import pexpect
 import pyte
 
 BBSJOIN = os.environ.get("BBSJOIN", "")
+BBSCMD = os.environ.get("BBSCMD", "")
 SOURCE_DIR = os.environ.get("BBSJOIN_SOURCE_DIR", "")
 CORPUS_DIR = os.environ.get("BBSJOIN_CORPUS_DIR", "")
 
@@ -231,11 +233,33 @@ def reference_mode():
     return _reference_mode
 
 
+_programs_for_nobody = None
+
+
+def bbsjoin_for_nobody():
+    """A copy of bbsjoin, with bbscmd beside it as its default command processor, in a
+    directory of its own that anyone may enter: the build tree may lie where nobody cannot
+    reach it (a checkout in a private home or temporary directory)."""
+    global _programs_for_nobody
+    if _programs_for_nobody is None:
+        path = tempfile.mkdtemp(prefix="bbsjoin-programs-")
+        atexit.register(shutil.rmtree, path, True)
+        for program in (BBSJOIN, BBSCMD):
+            if program:
+                copy = os.path.join(path, os.path.basename(program))
+                shutil.copyfile(program, copy)
+                os.chmod(copy, 0o755)
+        os.chmod(path, 0o755)
+        _programs_for_nobody = path
+    return os.path.join(_programs_for_nobody, os.path.basename(BBSJOIN))
+
+
 def bbsjoin(workdir, as_nobody=False, **kwargs):
-    """Starts bbsjoin in `workdir` (as nobody when asked and running as root)."""
+    """Starts bbsjoin in `workdir` (as nobody, from bbsjoin_for_nobody(), when asked and
+    running as root)."""
     argv = [BBSJOIN]
     if as_nobody and os.geteuid() == 0:
-        argv = AS_NOBODY + argv
+        argv = AS_NOBODY + [bbsjoin_for_nobody()]
     return Terminal(argv, cwd=workdir.path, **kwargs)
 
 

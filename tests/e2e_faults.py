@@ -11,7 +11,8 @@ import tempfile
 import unittest
 
 from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, SOURCE_DIR,
-                     Terminal, Workdir, AS_NOBODY, reference_mode, status_line)
+                     Terminal, Workdir, AS_NOBODY, bbsjoin_for_nobody, reference_mode,
+                     status_line)
 
 NOBODY = 65534
 IS_ROOT = os.geteuid() == 0
@@ -58,14 +59,14 @@ def mounted(args, target):
         subprocess.run(["umount", "-l", target], check=True)
 
 
-def run_faulty(wd, prefix=(), before_second_answer=None):
-    """Runs bbsjoin in `wd` behind the command prefix (prlimit, setpriv), standard error to a
-    file of its own; `before_second_answer(wd)` runs while the program waits at the second
+def run_faulty(wd, prefix=(), before_second_answer=None, program=BBSJOIN):
+    """Runs bbsjoin (`program`) in `wd` behind the command prefix (prlimit, setpriv), standard
+    error to a file of its own; `before_second_answer(wd)` runs while the program waits at the second
     question. Returns the ended Terminal and what went to standard error."""
     with tempfile.TemporaryDirectory() as aside:
         err = os.path.join(aside, "stderr")
         script = 'err=$1; shift; exec "$@" 2>"$err"'
-        argv = ["/bin/sh", "-c", script, "sh", err] + list(prefix) + [BBSJOIN]
+        argv = ["/bin/sh", "-c", script, "sh", err] + list(prefix) + [program]
         with Terminal(argv, cwd=wd.path) as term:
             term.answer(QUESTION_SEPARATOR, "y")
             term.wait_for(QUESTION_HYPHENS.rstrip())
@@ -165,9 +166,10 @@ class FaultTest(unittest.TestCase):
                 os.chown(wd.file("FILES.BBS"), NOBODY, NOBODY)
                 if arrange is not directory_made_unwritable:
                     arrange(wd)
-                    term, err = run_faulty(wd, AS_NOBODY)
+                    term, err = run_faulty(wd, AS_NOBODY, program=bbsjoin_for_nobody())
                 else:
-                    term, err = run_faulty(wd, AS_NOBODY, before_second_answer=arrange)
+                    term, err = run_faulty(wd, AS_NOBODY, before_second_answer=arrange,
+                                           program=bbsjoin_for_nobody())
                 self.check_failure(term, err, 5, site, subject, "Permission denied")
                 os.chmod(wd.file("FILES.BBS"), 0o644)
                 self.check_listings_kept(wd, {"FILES.BBS": SMALL})

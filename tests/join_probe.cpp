@@ -7,11 +7,12 @@
 #include <iostream>
 #include <string>
 
+#include "dos/file.h"
 #include "reformat/join_entries.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 64;
-  signal(SIGXFSZ, SIG_IGN);
+  dos::ReportFileSizeLimitAsDiskFull();
   reformat::SeparatorMode = argc < 3 || std::string(argv[2]) == "1";
   reformat::StripHyphens = argc < 4 || std::string(argv[3]) == "1";
   reformat::JoinEntries(argv[1]);

@@ -54,6 +54,8 @@ class JoinEntriesTest : public ::testing::Test {
   ProbeRun Probe(const std::string& name, Limits limits = {}, const char* mode = "1",
                  bool peak = false) {
     const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    const std::string program = limits.unprivileged ? ProbeCopyForNobody() : JOIN_PROBE;
+    if (program.empty()) return {};
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(120);
@@ -66,7 +68,7 @@ class JoinEntriesTest : public ::testing::Test {
         setrlimit(RLIMIT_FSIZE, &lim);
       }
       if (limits.unprivileged && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
-      execl(JOIN_PROBE, JOIN_PROBE, name.c_str(), mode, mode, peak ? "peak" : "",
+      execl(program.c_str(), program.c_str(), name.c_str(), mode, mode, peak ? "peak" : "",
             static_cast<char*>(nullptr));
       _exit(122);
     }
@@ -81,7 +83,27 @@ class JoinEntriesTest : public ::testing::Test {
     return run;
   }
 
+  // The build tree may lie where another user cannot enter (a checkout in a private home or
+  // temporary directory): nobody runs a copy in a directory of its own that anyone may enter.
+  std::string ProbeCopyForNobody() {
+    if (tools_.path().empty()) {
+      ADD_FAILURE() << "no temporary directory for the probe";
+      return "";
+    }
+    const fs::path copy = tools_.path() / "join_probe";
+    std::error_code ec;
+    fs::copy_file(JOIN_PROBE, copy, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::permissions(copy, fs::perms(0755), ec);
+    if (!ec) fs::permissions(tools_.path(), fs::perms(0755), ec);
+    if (ec) {
+      ADD_FAILURE() << "cannot copy " << JOIN_PROBE << ": " << ec.message();
+      return "";
+    }
+    return copy.string();
+  }
+
   testing_support::TempDir temp_{"bbsjoin-test"};
+  testing_support::TempDir tools_{"bbsjoin-probe"};
   fs::path dir_;
 };
 

@@ -6,7 +6,8 @@
 
 namespace dos {
 
-Error WriteAll(int fd, std::string_view bytes) {
+Error WriteAll(SysHandle handle, std::string_view bytes) {
+  const int fd = static_cast<int>(handle);
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
@@ -15,6 +16,14 @@ Error WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
   return Error();
+}
+
+SysHandle StandardOutput() {
+  return STDOUT_FILENO;
+}
+
+SysHandle StandardError() {
+  return STDERR_FILENO;
 }
 
 }  // namespace dos

@@ -1,6 +1,7 @@
 #include "dos/file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,49 +11,62 @@
 
 namespace dos {
 
+namespace {
+
+int Fd(SysHandle handle) {
+  return static_cast<int>(handle);
+}
+
+}  // namespace
+
 File::~File() {
   Close();
 }
 
 Error File::OpenRead(const std::string& name) {
   Close();
+  int fd;
   do {
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  return fd_ < 0 ? Error::LastErrno() : Error();
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Error::LastErrno();
+  handle_ = fd;
+  return Error();
 }
 
 Error File::Create(const std::string& name, const File* like) {
   Close();
   // O_NONBLOCK: opening a FIFO of that name for writing would otherwise wait for a reader
   // forever. Without one the open fails with ENXIO, which a regular file never gives.
+  int fd;
   do {
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                 0600);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return Error::FromErrno(errno == ENXIO ? EACCES : errno);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Error::FromErrno(errno == ENXIO ? EACCES : errno);
+  handle_ = fd;
   // O_NOFOLLOW alone still opens a FIFO with a reader or a device of that name.
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Error::LastErrno();
+  if (::fstat(fd, &st) != 0) return Error::LastErrno();
   if (!S_ISREG(st.st_mode)) return Error::FromErrno(EACCES);
-  if (::fcntl(fd_, F_SETFL, 0) != 0) return Error::LastErrno();
+  if (::fcntl(fd, F_SETFL, 0) != 0) return Error::LastErrno();
   if (like == nullptr || !like->is_open()) return Error();
   struct stat old;
-  if (::fstat(like->fd_, &old) != 0) return Error::LastErrno();
+  if (::fstat(Fd(like->handle_), &old) != 0) return Error::LastErrno();
   // Owner first: changing it clears set-id bits that fchmod then puts back. Only a
   // privileged process may give a file away, so a refusal there is no failure.
   if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) &&
-      ::fchown(fd_, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+      ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
     return Error::LastErrno();
   }
-  if (::fchmod(fd_, old.st_mode & 07777) != 0) return Error::LastErrno();
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return Error::LastErrno();
   return Error();
 }
 
 Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   ssize_t n;
   do {
-    n = ::read(fd_, buf, cap);
+    n = ::read(Fd(handle_), buf, cap);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     *got = 0;
@@ -65,7 +79,7 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
 Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
   ssize_t n;
   do {
-    n = ::pread(fd_, buf, cap, static_cast<off_t>(offset));
+    n = ::pread(Fd(handle_), buf, cap, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     *got = 0;
@@ -76,20 +90,29 @@ Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t
 }
 
 Error File::Write(const char* data, std::size_t n) {
-  return WriteAll(fd_, std::string_view(data, n));
+  return WriteAll(handle_, std::string_view(data, n));
 }
 
 Error File::Sync() {
-  return ::fsync(fd_) != 0 ? Error::LastErrno() : Error();
+  return ::fsync(Fd(handle_)) != 0 ? Error::LastErrno() : Error();
 }
 
 Error File::Close() {
-  if (fd_ < 0) return Error();
-  int fd = fd_;
-  fd_ = -1;
+  if (handle_ == kNoHandle) return Error();
+  const int fd = Fd(handle_);
+  handle_ = kNoHandle;
   // Linux releases the descriptor even when close reports EINTR; never retry it.
   if (::close(fd) != 0 && errno != EINTR) return Error::LastErrno();
   return Error();
+}
+
+bool NameIsFree(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+void ReportFileSizeLimitAsDiskFull() {
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace dos

@@ -1,0 +1,64 @@
+#include "dos/dir_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "dos/error.h"
+
+namespace dos {
+
+struct DirSearch::Handle {
+  DIR* dir;
+};
+
+DirSearch::~DirSearch() {
+  End();
+}
+
+void DirSearch::End() {
+  if (handle_ == nullptr) return;
+  closedir(handle_->dir);
+  delete handle_;
+  handle_ = nullptr;
+}
+
+int DirSearch::FindFirst(std::string_view base) {
+  End();
+  base_ = base;
+  error_ = Error();
+  DIR* dir = opendir(".");
+  if (dir == nullptr) {
+    error_ = Error::LastErrno();
+    return error_.code();
+  }
+  handle_ = new Handle{dir};
+  return FindNext();
+}
+
+int DirSearch::FindNext() {
+  if (handle_ == nullptr) return kNoMoreFiles;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(handle_->dir);
+    if (entry == nullptr) {
+      const int err = errno;
+      End();
+      if (err == 0) return kNoMoreFiles;
+      error_ = Error::FromErrno(err);
+      return error_.code();
+    }
+    if (!MatchesBaseAnyExtension(base_, entry->d_name)) continue;
+    // The entry's own type, not its target's: a link is not an ordinary file. A file that
+    // vanished since the directory was read is simply not found.
+    struct stat st;
+    if (fstatat(dirfd(handle_->dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode)) continue;
+    name_ = entry->d_name;
+    return 0;
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,14 @@
+// Copying a listing unchanged into its new listing, for a listing that must not be joined but
+// would otherwise be deleted with the others by the replacement.
+#pragma once
+
+#include <string>
+
+namespace reformat {
+
+// Copies listing `Name` byte for byte into "_" + Name, created like a joined new listing
+// (never through a symbolic link, the old listing's permissions, flushed to disk). A failed
+// file operation goes through dos::RunError; files left open then are closed by the next call.
+void KeepListing(const std::string& Name);
+
+}  // namespace reformat

@@ -1,0 +1,64 @@
+#include "reformat/replace.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/temp_dir.h"
+
+namespace reformat {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
+    const char* old = getenv("COMSPEC");
+    if (old != nullptr) saved_comspec_ = old;
+  }
+  void TearDown() override {
+    if (saved_comspec_) {
+      setenv("COMSPEC", saved_comspec_->c_str(), 1);
+    } else {
+      unsetenv("COMSPEC");
+    }
+  }
+
+  testing_support::TempDir temp_{"bbsjoin-replace"};
+  fs::path dir_;
+  std::optional<std::string> saved_comspec_;
+};
+
+TEST_F(ReplaceTest, ListsTheListingsWhoseNewListingIsStillThere) {
+  for (const char* name : {"_FILES.BBS", "_files", "FILES.BAK"}) std::ofstream(dir_ / name) << "x";
+  fs::create_symlink("nowhere", dir_ / "_files.lnk");
+  const std::vector<std::string> joined = {"FILES.BBS", "FILES.BAK", "files", "files.lnk",
+                                           "FILES.NEW"};
+  EXPECT_EQ(NotReplaced(dir_.string(), joined),
+            (std::vector<std::string>{"FILES.BBS", "files", "files.lnk"}));
+  EXPECT_EQ(NotReplaced(dir_.string(), {}), std::vector<std::string>{});
+}
+
+TEST_F(ReplaceTest, RunsBothTailsInOrderThroughComspec) {
+  const fs::path log = dir_ / "log";
+  const fs::path prog = dir_ / "cmd";
+  std::ofstream(prog) << "#!/bin/sh\necho \"$*\" >> " << log.string() << "\nexit 1\n";
+  fs::permissions(prog, fs::perms::owner_all);
+  ASSERT_EQ(setenv("COMSPEC", prog.c_str(), 1), 0);
+  ReplaceOldListings();
+  std::ifstream f(log);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}),
+            "/C del Files.* > NUL\n/C rename _Files.* files.* > NUL\n");
+}
+
+}  // namespace
+}  // namespace reformat
