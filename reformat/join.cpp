@@ -351,14 +351,14 @@ class Joiner {
   bool at_file_start_ = true;
   State state_ = State::kLineStart;
   Kind kind_ = Kind::kEntry;
-  bool started_ = false;            // kText: the line has written text
-  bool held_hyphen_ = false;        // kText: a final hyphen not yet written
-  std::uint64_t held_blanks_ = 0;   // kText: blanks not yet written
-  std::uint64_t lead_ = 0;          // a continuation line's indent
-  std::uint64_t word_offset_ = 0;   // separator mode: where the first word starts
-  std::uint64_t word_size_ = 0;     // ... and its length
-  char word_last_ = 0;              // ... and its last byte
-  std::uint64_t gap_ = 0;           // ... and the blanks behind it
+  bool started_ = false;           // kText: the line has written text
+  bool held_hyphen_ = false;       // kText: a final hyphen not yet written
+  std::uint64_t held_blanks_ = 0;  // kText: blanks not yet written
+  std::uint64_t lead_ = 0;         // a continuation line's indent
+  std::uint64_t word_offset_ = 0;  // separator mode: where the first word starts
+  std::uint64_t word_size_ = 0;    // ... and its length
+  char word_last_ = 0;             // ... and its last byte
+  std::uint64_t gap_ = 0;          // ... and the blanks behind it
 };
 
 }  // namespace

@@ -24,8 +24,7 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual dos::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
-  virtual dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
-                            std::size_t* got) = 0;
+  virtual dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) = 0;
 };
 
 // Where joined bytes go. Write stores all `n` bytes or fails.

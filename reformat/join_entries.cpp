@@ -12,6 +12,9 @@ bool StripHyphens = false;
 
 namespace {
 
+// Measured on 128 MiB: no hint 0.48 s, every 1 MiB 0.37 s, 4 MiB 0.33 s, 16 MiB 0.35 s.
+constexpr std::uint64_t kWritebackStep = 4 * 1024 * 1024;
+
 char InBuf[kListingBufferSize];
 char OutBuf[kListingBufferSize];
 dos::File InFile;
@@ -31,13 +34,25 @@ class FileSource : public ByteSource {
   dos::File& file_;
 };
 
+// Has the disk start on what has been written every few MiB, so that the flush at the end
+// finds little left to do: the disk works while the joiner does.
 class FileSink : public ByteSink {
  public:
   explicit FileSink(dos::File& file) : file_(file) {}
-  dos::Error Write(const char* data, std::size_t n) override { return file_.Write(data, n); }
+  dos::Error Write(const char* data, std::size_t n) override {
+    if (dos::Error e = file_.Write(data, n); !e.ok()) return e;
+    written_ += n;
+    if (written_ - started_ >= kWritebackStep) {
+      file_.StartWriteback(started_, written_ - started_);
+      started_ = written_;
+    }
+    return dos::Error();
+  }
 
  private:
   dos::File& file_;
+  std::uint64_t written_ = 0;
+  std::uint64_t started_ = 0;  // bytes whose writing to disk has been asked for
 };
 
 void Check(const dos::Error& error, dos::Location where, const std::string& name) {
@@ -54,8 +69,7 @@ void JoinEntries(const std::string& Name) {
 
   FileSource source(InFile);
   FileSink sink(OutFile);
-  const JoinResult result =
-      JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
+  const JoinResult result = JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
   if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
   if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
 

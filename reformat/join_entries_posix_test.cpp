@@ -146,8 +146,7 @@ TEST_F(JoinEntriesTest, MemoryStaysFlatOnHugeLines) {
       {"one line, no line end", "A.ZIP ", "x", "-", "1", "A.ZIP xxx", "xxx", kHuge + 6},
       {"blanks inside a line", "B.ZIP x", " ", "y  ", "1", "B.ZIP x  ", "  y ", kHuge + 9},
       // Separator mode writes a one-word continuation line whole: the word is fetched again.
-      {"continuation of a single word", "A x\r\n  |", "w", "", "1", "A x   |ww", "www ",
-       kHuge + 8},
+      {"continuation of a single word", "A x\r\n  |", "w", "", "1", "A x   |ww", "www ", kHuge + 8},
       {"continuation without separators", "A x\r\n", " ", "tail", "0", "A x tail ", "tail ", 9},
   };
   for (const HugeCase& c : cases) {
