@@ -25,21 +25,22 @@ std::string FormatRunError(int code, Location where) {
   return line;
 }
 
-std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
-  std::string line = "bbsjoin: ";
-  for (unsigned char c : subject) {
+std::string EscapeName(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
     if (c >= 0x20 && c < 0x7F) {
-      line += static_cast<char>(c);
+      out += static_cast<char>(c);
     } else {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      line += hex;
+      out += hex;
     }
   }
-  line += ": ";
-  line += reason;
-  line += '\n';
-  return line;
+  return out;
+}
+
+std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
+  return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + "\n";
 }
 
 FailureHandler SetFailureHandler(FailureHandler handler) {

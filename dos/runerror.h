@@ -22,6 +22,9 @@ void SetCloseConsoleHook(void (*hook)());
 // Only the low 8 bits of `code` are shown.
 std::string FormatRunError(int code, Location where);
 
+// `name` with every byte that is not printable ASCII written as \xNN, safe for any terminal.
+std::string EscapeName(std::string_view name);
+
 // The line for standard error: "bbsjoin: " + subject + ": " + reason + "\n", where every
 // byte of `subject` that is not printable ASCII is written as \xNN.
 std::string FormatErrorLine(std::string_view subject, std::string_view reason);

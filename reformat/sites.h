@@ -39,4 +39,13 @@ inline constexpr dos::Location kKeepCloseListing{0x0003, 0x0050};
 inline constexpr dos::Location kKeepSyncNewListing{0x0003, 0x0060};
 inline constexpr dos::Location kKeepCloseNewListing{0x0003, 0x0070};
 
+// Batch mode.
+inline constexpr dos::Location kSurveyOpenListing{0x0004, 0x0010};
+inline constexpr dos::Location kSurveyReadListing{0x0004, 0x0020};
+inline constexpr dos::Location kSurveyCloseListing{0x0004, 0x0030};
+inline constexpr dos::Location kChangeDirectory{0x0004, 0x0040};
+inline constexpr dos::Location kSaveDirectory{0x0004, 0x0050};
+inline constexpr dos::Location kWalkDirectory{0x0004, 0x0060};
+inline constexpr dos::Location kWriteLog{0x0004, 0x0070};
+
 }  // namespace reformat::site
