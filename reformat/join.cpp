@@ -18,16 +18,24 @@ constexpr char kBlank = ' ';
 constexpr char kHyphen = '-';
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Collects output in out_buf and hands it to the sink a buffer at a time.
+// Collects output in one half of out_buf and hands it to the sink a half at a time, filling
+// the other half meanwhile: the sink may still be reading the half it was given last.
 class OutBuffer {
  public:
-  OutBuffer(ByteSink& sink, std::span<char> buf) : sink_(sink), buf_(buf) {}
+  OutBuffer(ByteSink& sink, std::span<char> buf)
+      : sink_(sink),
+        buf_(buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
+        other_(buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
 
   dos::Error Put(const char* text, std::size_t n) {
     if (n > buf_.size() - used_) {
       if (dos::Error e = Flush(); !e.ok()) return e;
-      // Text that would not fit an empty buffer goes straight through.
-      if (n >= buf_.size()) return sink_.Write(text, n);
+      // Text that would not fit an empty buffer goes straight through, and must be stored
+      // before the read buffer that holds it is filled again.
+      if (n >= buf_.size()) {
+        if (dos::Error e = sink_.Write(text, n); !e.ok()) return e;
+        return sink_.Finish();
+      }
     }
     std::memcpy(buf_.data() + used_, text, n);
     used_ += n;
@@ -65,12 +73,17 @@ class OutBuffer {
     if (used_ == 0) return dos::Error();
     std::size_t n = used_;
     used_ = 0;
-    return sink_.Write(buf_.data(), n);
+    dos::Error e = sink_.Write(buf_.data(), n);
+    std::swap(buf_, other_);
+    // A buffer too small to halve is filled again at once: its bytes must be stored first.
+    if (e.ok() && buf_.data() == other_.data()) e = sink_.Finish();
+    return e;
   }
 
  private:
   ByteSink& sink_;
   std::span<char> buf_;
+  std::span<char> other_;
   std::size_t used_ = 0;
 };
 
@@ -388,9 +401,13 @@ JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
                       std::span<char> out_buf, JoinFlags flags) {
   OutBuffer writer(out, out_buf);
   Joiner joiner(in, in_buf, writer, flags);
-  if (JoinResult r = joiner.Run(); !r.ok()) return r;
-  if (dos::Error e = writer.Flush(); !e.ok()) return {e, JoinStep::kWrite};
-  return {};
+  JoinResult result = joiner.Run();
+  if (result.ok()) {
+    if (dos::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};
+  }
+  // The caller gets its buffers back with nothing still being written from them.
+  if (dos::Error e = out.Finish(); result.ok() && !e.ok()) result = {e, JoinStep::kWrite};
+  return result;
 }
 
 std::string JoinText(std::string_view listing, JoinFlags flags) {

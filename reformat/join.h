@@ -27,11 +27,14 @@ class ByteSource {
   virtual dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) = 0;
 };
 
-// Where joined bytes go. Write stores all `n` bytes or fails.
+// Where joined bytes go. Write stores all `n` bytes or fails; a sink may store them in the
+// background and go on reading `data` until its next Write or Finish returns, reporting a
+// failure there. Finish returns once everything written is stored, with the first failure.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual dos::Error Write(const char* data, std::size_t n) = 0;
+  virtual dos::Error Finish() { return dos::Error(); }
 };
 
 // A source over text held in memory that hands out at most `max_read` bytes a Read, so that
@@ -70,8 +73,9 @@ struct JoinResult {
 // Joins the listing read from `in` into `out`: every entry line with its continuation lines on
 // one output line, CR LF between entries and none after the last. Lines end at CR, CR LF or LF;
 // the data ends at the source's end or before its first Ctrl-Z. `in_buf` and `out_buf` are the
-// read and write buffers and the only memory used, whatever the length of a line. Stops at the
-// first failed Read, ReadAt or Write; on success everything has been handed to `out`.
+// read and write buffers and the only memory used, whatever the length of a line; out_buf is
+// written in halves, so that the sink may store one while the other fills. Stops at the first
+// failed Read, ReadAt or Write; returns only after out.Finish(), success or not.
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
                       std::span<char> out_buf, JoinFlags flags);
 

@@ -1,5 +1,9 @@
 #include "reformat/join_entries.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "dos/file.h"
 #include "dos/runerror.h"
 #include "reformat/join.h"
@@ -16,7 +20,7 @@ namespace {
 constexpr std::uint64_t kWritebackStep = 4 * 1024 * 1024;
 
 char InBuf[kListingBufferSize];
-char OutBuf[kListingBufferSize];
+char OutBuf[2 * kListingBufferSize];  // two halves: one is written while the other fills
 dos::File InFile;
 dos::File OutFile;
 
@@ -55,6 +59,62 @@ class FileSink : public ByteSink {
   std::uint64_t started_ = 0;  // bytes whose writing to disk has been asked for
 };
 
+// Stores each block on a thread of its own while the joiner fills the next: the copy into
+// the file system overlaps the joining. One block is in flight at a time, so blocks land in
+// order; the first failure is kept and returned by the next call, and no block follows it.
+class BackgroundSink : public ByteSink {
+ public:
+  explicit BackgroundSink(ByteSink& sink) : sink_(sink), thread_([this] { Serve(); }) {}
+  ~BackgroundSink() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  dos::Error Write(const char* data, std::size_t n) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return data_ == nullptr; });
+    if (!error_.ok()) return error_;
+    data_ = data;
+    size_ = n;
+    changed_.notify_all();
+    return dos::Error();
+  }
+
+  dos::Error Finish() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return data_ == nullptr; });
+    return error_;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return data_ != nullptr || quit_; });
+      if (data_ == nullptr) return;
+      lock.unlock();
+      const dos::Error e = sink_.Write(data_, size_);
+      lock.lock();
+      if (error_.ok()) error_ = e;
+      data_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  ByteSink& sink_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const char* data_ = nullptr;  // the block in flight
+  std::size_t size_ = 0;
+  dos::Error error_;
+  bool quit_ = false;
+  std::thread thread_;  // last: it starts once everything it uses is ready
+};
+
 void Check(const dos::Error& error, dos::Location where, const std::string& name) {
   if (!error.ok()) dos::RunError(error, where, name);
 }
@@ -68,8 +128,12 @@ void JoinEntries(const std::string& Name) {
   Check(OutFile.Create(new_name, &InFile), site::kCreateNewListing, new_name);
 
   FileSource source(InFile);
-  FileSink sink(OutFile);
-  const JoinResult result = JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
+  FileSink file_sink(OutFile);
+  JoinResult result;
+  {
+    BackgroundSink sink(file_sink);
+    result = JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
+  }
   if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
   if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
 

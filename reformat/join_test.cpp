@@ -135,8 +135,8 @@ TEST(JoinStreamTest, FailuresNameTheirSide) {
   EXPECT_EQ(r.error.code(), dos::kDiskWrite);
 }
 
-// Output is handed over in whole buffers, not line by line.
-TEST(JoinStreamTest, WritesInBufferSizedBlocks) {
+// Output is handed over in whole halves of the write buffer, not line by line.
+TEST(JoinStreamTest, WritesInHalfBufferBlocks) {
   std::string in, want;
   for (int i = 0; i < 1000; ++i) {
     const std::string entry = "FILE" + std::to_string(i) + ".ZIP  some text";
@@ -148,7 +148,52 @@ TEST(JoinStreamTest, WritesInBufferSizedBlocks) {
   std::vector<char> in_buf(4096), out_buf(4096);
   ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, kPlain).ok());
   EXPECT_EQ(sink.text, want);
-  EXPECT_EQ(sink.writes, static_cast<int>((want.size() + 4095) / 4096));
+  EXPECT_EQ(sink.writes, static_cast<int>((want.size() + 2047) / 2048));
+}
+
+// A sink that stores in the background reads what it was given until its next call: checks
+// that the joiner leaves those bytes alone until then.
+class LaggingSink : public ByteSink {
+ public:
+  dos::Error Write(const char* data, std::size_t n) override {
+    Check();
+    last_ = data;
+    kept_.assign(data, n);
+    text += kept_;
+    return dos::Error();
+  }
+  dos::Error Finish() override {
+    Check();
+    last_ = nullptr;
+    return dos::Error();
+  }
+  void Check() {
+    if (last_ != nullptr) {
+      EXPECT_EQ(std::string_view(last_, kept_.size()), kept_);
+    }
+  }
+  std::string text;
+
+ private:
+  const char* last_ = nullptr;
+  std::string kept_;
+};
+
+TEST(JoinStreamTest, LeavesBytesInFlightAlone) {
+  std::string in;
+  for (int i = 0; i < 300; ++i) {
+    in += "FILE" + std::to_string(i) + ".ZIP  text -\r\n   | more\r\n";
+    if (i % 50 == 0) in += "BIG.ZIP " + std::string(5000, 'a' + i % 26) + "\r\n";
+  }
+  for (JoinFlags flags : {kPlain, kBoth}) {
+    for (std::size_t size : {1, 64, 1000}) {
+      MemorySource source(in, 7);
+      LaggingSink sink;
+      std::vector<char> in_buf(size), out_buf(size);
+      ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, flags).ok());
+      EXPECT_EQ(sink.text, JoinText(in, flags)) << size;
+    }
+  }
 }
 
 // Real listings: the joiner must keep every non-blank byte, in order, and put one line per entry.
