@@ -32,6 +32,9 @@ class File {
   Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got);
   // Writes all `n` bytes; a write that stores fewer (disk full, size limit) is kDiskWrite.
   Error Write(const char* data, std::size_t n);
+  // Writes all `n` bytes at byte `offset` of the file, as Write does, leaving the place of
+  // Write as it is.
+  Error WriteAt(std::uint64_t offset, const char* data, std::size_t n);
   // Asks the system to start writing bytes [offset, offset + n) to stable storage, and returns
   // without waiting. A hint only: nothing is reported, and Sync must still follow. Does nothing
   // where the system offers no such request.

@@ -99,6 +99,20 @@ void File::StartWriteback(std::uint64_t offset, std::uint64_t n) {
                           SYNC_FILE_RANGE_WRITE);
 }
 
+Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+  const int fd = Fd(handle_);
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fd, data, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return Error::LastErrno();
+    if (put == 0) return Error::FromErrno(ENOSPC);
+    data += put;
+    n -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return Error();
+}
+
 Error File::Sync() {
   return ::fsync(Fd(handle_)) != 0 ? Error::LastErrno() : Error();
 }

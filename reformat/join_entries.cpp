@@ -39,12 +39,13 @@ class FileSource : public ByteSource {
 };
 
 // Has the disk start on what has been written every few MiB, so that the flush at the end
-// finds little left to do: the disk works while the joiner does.
+// finds little left to do: the disk works while the joiner does. Writes at explicit offsets,
+// so a trace tells the listing's writes from the console's at a glance.
 class FileSink : public ByteSink {
  public:
   explicit FileSink(dos::File& file) : file_(file) {}
   dos::Error Write(const char* data, std::size_t n) override {
-    if (dos::Error e = file_.Write(data, n); !e.ok()) return e;
+    if (dos::Error e = file_.WriteAt(written_, data, n); !e.ok()) return e;
     written_ += n;
     if (written_ - started_ >= kWritebackStep) {
       file_.StartWriteback(started_, written_ - started_);
@@ -62,16 +63,16 @@ class FileSink : public ByteSink {
 // Stores each block on a thread of its own while the joiner fills the next: the copy into
 // the file system overlaps the joining. One block is in flight at a time, so blocks land in
 // order; the first failure is kept and returned by the next call, and no block follows it.
+// The thread serves every listing of the run and idles in between.
 class BackgroundSink : public ByteSink {
  public:
-  explicit BackgroundSink(ByteSink& sink) : sink_(sink), thread_([this] { Serve(); }) {}
-  ~BackgroundSink() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
+  BackgroundSink() : thread_([this] { Serve(); }) { thread_.detach(); }
+
+  // Sends the following blocks to `sink`, with no failure yet. Nothing may be in flight.
+  void Start(ByteSink* sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink_ = sink;
+    error_ = dos::Error();
   }
 
   dos::Error Write(const char* data, std::size_t n) override {
@@ -94,10 +95,9 @@ class BackgroundSink : public ByteSink {
   void Serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return data_ != nullptr || quit_; });
-      if (data_ == nullptr) return;
+      changed_.wait(lock, [this] { return data_ != nullptr; });
       lock.unlock();
-      const dos::Error e = sink_.Write(data_, size_);
+      const dos::Error e = sink_->Write(data_, size_);
       lock.lock();
       if (error_.ok()) error_ = e;
       data_ = nullptr;
@@ -105,15 +105,21 @@ class BackgroundSink : public ByteSink {
     }
   }
 
-  ByteSink& sink_;
+  ByteSink* sink_ = nullptr;
   std::mutex mutex_;
   std::condition_variable changed_;
   const char* data_ = nullptr;  // the block in flight
   std::size_t size_ = 0;
   dos::Error error_;
-  bool quit_ = false;
   std::thread thread_;  // last: it starts once everything it uses is ready
 };
+
+// Made on first use and never destroyed: the thread may still be waiting when the program
+// ends, and must not outlive what it waits on.
+BackgroundSink& Background() {
+  static BackgroundSink* const sink = new BackgroundSink;
+  return *sink;
+}
 
 void Check(const dos::Error& error, dos::Location where, const std::string& name) {
   if (!error.ok()) dos::RunError(error, where, name);
@@ -129,11 +135,9 @@ void JoinEntries(const std::string& Name) {
 
   FileSource source(InFile);
   FileSink file_sink(OutFile);
-  JoinResult result;
-  {
-    BackgroundSink sink(file_sink);
-    result = JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
-  }
+  BackgroundSink& sink = Background();
+  sink.Start(&file_sink);
+  const JoinResult result = JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
   if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
   if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
 
