@@ -13,8 +13,10 @@ enum : int {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kNotEnoughMemory = 8,
+  kInvalidFormat = 11,  // a file that is not of the kind expected
   kNotSameDevice = 17,
-  kDiskWrite = 101,  // a write stored fewer bytes than asked
+  kLockViolation = 33,  // another process holds the lock
+  kDiskWrite = 101,     // a write stored fewer bytes than asked
   kWriteProtected = 150,
   kUnknownUnit = 151,
   kDriveNotReady = 152,
@@ -40,6 +42,8 @@ class Error {
   static Error FromErrno(int errnum) { return Error(DosErrorFromErrno(errnum), errnum); }
   // The error for the errno value current at the call.
   static Error LastErrno();
+  // An error of the program's own, with DOS error number `code` and no errno behind it.
+  static constexpr Error Dos(int code) { return Error(code, 0); }
 
   bool ok() const { return code_ == 0; }
   // The DOS error number; 0 on success.

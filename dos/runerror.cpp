@@ -50,12 +50,17 @@ FailureHandler SetFailureHandler(FailureHandler handler) {
 }
 
 void RunError(const Error& error, Location where, std::string_view subject) {
-  if (failure_handler != nullptr) failure_handler(error, where, subject);
+  RunError(error, where, subject, error.Reason());
+}
+
+void RunError(const Error& error, Location where, std::string_view subject,
+              std::string_view reason) {
+  if (failure_handler != nullptr) failure_handler(error, where, subject, reason);
   if (close_console_hook != nullptr) close_console_hook();
   // Best effort: the report is the last thing the program does, and there is no one left to
   // tell when standard output itself is gone.
   (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
-  (void)WriteAll(StandardError(), FormatErrorLine(subject, error.Reason()));
+  (void)WriteAll(StandardError(), FormatErrorLine(subject, reason));
   std::exit(error.code() & 0xFF);
 }
 

@@ -26,10 +26,12 @@ struct Handed {
   int code;
   Location where;
   std::string subject;
+  std::string reason;
 };
 
-void ThrowHanded(const Error& error, Location where, std::string_view subject) {
-  throw Handed{error.code(), where, std::string(subject)};
+void ThrowHanded(const Error& error, Location where, std::string_view subject,
+                 std::string_view reason) {
+  throw Handed{error.code(), where, std::string(subject), std::string(reason)};
 }
 
 TEST(RunErrorTest, FailureHandlerTakesOverAndCanUnwind) {
@@ -42,6 +44,14 @@ TEST(RunErrorTest, FailureHandlerTakesOverAndCanUnwind) {
     EXPECT_EQ(handed.where.segment, 0x0001);
     EXPECT_EQ(handed.where.offset, 0x0010);
     EXPECT_EQ(handed.subject, "FILES.BBS");
+    EXPECT_EQ(handed.reason, "Permission denied");
+  }
+  try {
+    RunError(Error::Dos(kInvalidFormat), {0x0001, 0x0080}, "FILES.ZIP", "not a listing");
+    ADD_FAILURE() << "RunError returned";
+  } catch (const Handed& handed) {
+    EXPECT_EQ(handed.code, kInvalidFormat);
+    EXPECT_EQ(handed.reason, "not a listing");
   }
   EXPECT_EQ(SetFailureHandler(nullptr), ThrowHanded);
 }

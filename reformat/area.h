@@ -34,17 +34,23 @@ class AreaHandler {
   virtual void BeforeReplacement() = 0;
   // The new listing of `name` is still there after the replacement.
   virtual void NotReplaced(const std::string& name) = 0;
+  // Listing `name` changed after its new listing was written, so nothing was replaced; called
+  // after NotReplaced for every listing written.
+  virtual void Changed(const std::string& name) = 0;
 };
 
 struct AreaResult {
   std::vector<std::string> written;       // listings given a new listing, in search order
   std::vector<std::string> not_replaced;  // those whose new listing is still there
+  std::vector<std::string> changed;       // listings changed meanwhile: no command ran
 };
 
 // Runs the area in the current directory: writes a new listing for every listing the search
 // finds, as the handler plans it, then has the command processor replace the old listings and
-// reports each new listing left behind. A failed file operation or search goes through
-// dos::RunError before anything is deleted.
+// reports each new listing left behind. When a listing changed after it was written, no
+// command runs and every new listing is left behind. A failed file operation or search goes
+// through dos::RunError before anything is deleted. The caller holds the directory's lock
+// (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
 
 }  // namespace reformat

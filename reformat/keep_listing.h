@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "dos/file_identity.h"
+
 namespace reformat {
 
 // Copies listing `Name` byte for byte into "_" + Name, created like a joined new listing
-// (never through a symbolic link, the old listing's permissions, flushed to disk). A failed
-// file operation goes through dos::RunError; files left open then are closed by the next call.
-void KeepListing(const std::string& Name);
+// (never through a symbolic link, the old listing's permissions, flushed to disk), and returns
+// the identity of what was copied. A failed file operation goes through dos::RunError; files
+// left open then are closed by the next call.
+dos::FileIdentity KeepListing(const std::string& Name);
 
 }  // namespace reformat

@@ -1,10 +1,13 @@
 #include "reformat/run.h"
 
 #include "dos/console.h"
+#include "dos/dir_lock.h"
 #include "dos/file.h"
 #include "dos/runerror.h"
 #include "reformat/area.h"
+#include "reformat/change_check.h"
 #include "reformat/replace.h"
+#include "reformat/run_lock.h"
 #include "reformat/sites.h"
 #include "strutil/strutil.h"
 
@@ -60,6 +63,9 @@ class DialogueArea : public AreaHandler {
   void NotReplaced(const std::string& name) override {
     CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
   }
+  void Changed(const std::string& name) override {
+    CheckConsole(dos::WriteConsole(ChangedLine(name) + "\r\n"), site::kWriteChanged);
+  }
 
  private:
   JoinFlags flags_;
@@ -73,6 +79,9 @@ int Run() {
     dos::RunError(error, site::kOpenConsole, "no terminal");
   }
   dos::ConsoleGuard console;
+  // Held to the end, the command processor's work included; before anything is shown or asked.
+  dos::DirLock lock;
+  LockRunDirectory(&lock);
 
   CheckConsole(dos::ClearScreen(), site::kClearScreen);
   CheckConsole(dos::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);

@@ -243,8 +243,13 @@ class CrashTest(unittest.TestCase):
             # the time of a trial.
             term.child.delaybeforesend = None
             term.child.ptyproc.delayafterclose = 0
-            term.answer(QUESTION_SEPARATOR, "y")
-            term.answer(QUESTION_HYPHENS, "n")
+            try:
+                term.answer(QUESTION_SEPARATOR, "y")
+                term.answer(QUESTION_HYPHENS, "n")
+            except AssertionError:
+                # A kill may land before the questions, on the lock of the directory.
+                if not term.output_ended():
+                    raise
             if kill_after is not None:
                 time.sleep(kill_after)
                 try:
