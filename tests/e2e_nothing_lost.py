@@ -179,7 +179,11 @@ class ChangedListingTest(unittest.TestCase):
             log = os.path.join(aside, "trace")
             argv = [STRACE, "-o", log, "-e", "trace=fsync",
                     "-e", "inject=fsync:signal=SIGSTOP:when=2", BBSJOIN]
-            with Terminal(argv, cwd=wd.path, env=environment()) as term:
+            # LeakSanitizer cannot run under ptrace.
+            env = environment()
+            asan = env.get("ASAN_OPTIONS", "")
+            env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
+            with Terminal(argv, cwd=wd.path, env=env) as term:
                 term.answer(QUESTION_SEPARATOR, "y")
                 term.answer(QUESTION_HYPHENS, "n")
                 # strace notes the stop once the program is in it; nothing here depends on time.
