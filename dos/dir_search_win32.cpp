@@ -42,9 +42,9 @@ int DirSearch::FindFirst(std::string_view base) {
   // system's pattern also matches the short 8.3 aliases.
   const std::u16string pattern = NameToUtf16(base_ + ".*");
   auto* handle = new Handle{};
-  handle->find = ::FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()),
-                                    FindExInfoBasic, &handle->data, FindExSearchNameMatch,
-                                    nullptr, 0);
+  handle->find =
+      ::FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()), FindExInfoBasic,
+                         &handle->data, FindExSearchNameMatch, nullptr, 0);
   if (handle->find == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     delete handle;

@@ -49,9 +49,7 @@ class Error {
   // The error for the errno value current at the call.
   static Error LastErrno();
   // The error for Win32 error code `code`, numbered through DosErrorFromWin32.
-  static Error FromWin32(unsigned long code) {
-    return Error(DosErrorFromWin32(code), 0, code);
-  }
+  static Error FromWin32(unsigned long code) { return Error(DosErrorFromWin32(code), 0, code); }
 
   bool ok() const { return code_ == 0; }
   // The DOS error number; 0 on success.
