@@ -14,10 +14,11 @@ enum : int {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kNotEnoughMemory = 8,
+  kInvalidFormat = 11,  // a file that is not of the kind expected
   kNotSameDevice = 17,
   kSharingViolation = 32,  // another process has the file open in a way that excludes this
-  kLockViolation = 33,
-  kDiskWrite = 101,  // a write stored fewer bytes than asked
+  kLockViolation = 33,     // another process holds the lock
+  kDiskWrite = 101,        // a write stored fewer bytes than asked
   kWriteProtected = 150,
   kUnknownUnit = 151,
   kDriveNotReady = 152,
@@ -50,6 +51,8 @@ class Error {
   static Error LastErrno();
   // The error for Win32 error code `code`, numbered through DosErrorFromWin32.
   static Error FromWin32(unsigned long code) { return Error(DosErrorFromWin32(code), 0, code); }
+  // An error of the program's own, with DOS error number `code` and no errno behind it.
+  static constexpr Error Dos(int code) { return Error(code, 0); }
 
   bool ok() const { return code_ == 0; }
   // The DOS error number; 0 on success.

@@ -30,6 +30,7 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EBADF, kInvalidHandle},
     {ENOMEM, kNotEnoughMemory},
     {EXDEV, kNotSameDevice},
+    {EWOULDBLOCK, kLockViolation},  // a lock that another process holds
     {ENOSPC, kDiskWrite},
     {EDQUOT, kDiskWrite},
     {EFBIG, kDiskWrite},

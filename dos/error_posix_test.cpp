@@ -21,6 +21,8 @@ TEST(ErrnoTableTest, MapsToDosNumbers) {
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromErrno(c.errnum), c.want) << "errno " << c.errnum;
   }
+  // A lock another process holds.
+  EXPECT_EQ(DosErrorFromErrno(EWOULDBLOCK), 33);
 }
 
 TEST(ErrorTest, CarriesCodeAndReason) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/error.h"
+#include "dos/file_identity.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -30,6 +31,8 @@ class File {
   Error Write(const char* data, std::size_t n);
   // Flushes the file's data to stable storage.
   Error Sync();
+  // The identity of the open file, as it is now.
+  Error Identify(FileIdentity* identity) const;
   // Closes the handle; closing a closed file succeeds.
   Error Close();
 

@@ -10,6 +10,7 @@ namespace dos {
 namespace {
 
 void (*close_console_hook)() = nullptr;
+FailureHandler failure_handler = nullptr;
 
 }  // namespace
 
@@ -24,29 +25,42 @@ std::string FormatRunError(int code, Location where) {
   return line;
 }
 
-std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
-  std::string line = "bbsjoin: ";
-  for (unsigned char c : subject) {
+std::string EscapeName(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
     if (c >= 0x20 && c < 0x7F) {
-      line += static_cast<char>(c);
+      out += static_cast<char>(c);
     } else {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      line += hex;
+      out += hex;
     }
   }
-  line += ": ";
-  line += reason;
-  line += '\n';
-  return line;
+  return out;
+}
+
+std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
+  return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + "\n";
+}
+
+FailureHandler SetFailureHandler(FailureHandler handler) {
+  const FailureHandler old = failure_handler;
+  failure_handler = handler;
+  return old;
 }
 
 void RunError(const Error& error, Location where, std::string_view subject) {
+  RunError(error, where, subject, error.Reason());
+}
+
+void RunError(const Error& error, Location where, std::string_view subject,
+              std::string_view reason) {
+  if (failure_handler != nullptr) failure_handler(error, where, subject, reason);
   if (close_console_hook != nullptr) close_console_hook();
   // Best effort: the report is the last thing the program does, and there is no one left to
   // tell when standard output itself is gone.
   (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
-  (void)WriteAll(StandardError(), FormatErrorLine(subject, error.Reason()));
+  (void)WriteAll(StandardError(), FormatErrorLine(subject, reason));
   std::exit(error.code() & 0xFF);
 }
 

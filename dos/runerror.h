@@ -22,12 +22,27 @@ void SetCloseConsoleHook(void (*hook)());
 // Only the low 8 bits of `code` are shown.
 std::string FormatRunError(int code, Location where);
 
+// `name` with every byte that is not printable ASCII written as \xNN, safe for any terminal.
+std::string EscapeName(std::string_view name);
+
 // The line for standard error: "bbsjoin: " + subject + ": " + reason + "\n", where every
 // byte of `subject` that is not printable ASCII is written as \xNN.
 std::string FormatErrorLine(std::string_view subject, std::string_view reason);
 
+// Takes over failures: RunError calls `handler` instead of ending the program (nullptr: the
+// standard report and exit), with the text for the error line's reason. The handler must not
+// return; it ends the program or throws, so that a caller can go on with other work. Returns
+// the handler it replaces.
+using FailureHandler = void (*)(const Error& error, Location where, std::string_view subject,
+                                std::string_view reason);
+FailureHandler SetFailureHandler(FailureHandler handler);
+
 // Ends the program after a failed operation: closes the console, writes the report to standard
 // output and the error line to standard error, and exits with the low 8 bits of error.code().
+// With a failure handler set, hands the failure to it instead.
 [[noreturn]] void RunError(const Error& error, Location where, std::string_view subject);
+// The same, with `reason` on the error line instead of the system's text for the error.
+[[noreturn]] void RunError(const Error& error, Location where, std::string_view subject,
+                           std::string_view reason);
 
 }  // namespace dos

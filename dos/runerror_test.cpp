@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+
 namespace dos {
 namespace {
 
@@ -17,6 +20,40 @@ TEST(RunErrorTest, ErrorLineEscapesControlBytes) {
             "bbsjoin: FILES.BBS: Permission denied\n");
   EXPECT_EQ(FormatErrorLine("files.\x1b[2J\xff", "No such file or directory"),
             "bbsjoin: files.\\x1B[2J\\xFF: No such file or directory\n");
+}
+
+struct Handed {
+  int code;
+  Location where;
+  std::string subject;
+  std::string reason;
+};
+
+void ThrowHanded(const Error& error, Location where, std::string_view subject,
+                 std::string_view reason) {
+  throw Handed{error.code(), where, std::string(subject), std::string(reason)};
+}
+
+TEST(RunErrorTest, FailureHandlerTakesOverAndCanUnwind) {
+  ASSERT_EQ(SetFailureHandler(ThrowHanded), nullptr);
+  try {
+    RunError(Error::FromErrno(EACCES), {0x0001, 0x0010}, "FILES.BBS");
+    ADD_FAILURE() << "RunError returned";
+  } catch (const Handed& handed) {
+    EXPECT_EQ(handed.code, kAccessDenied);
+    EXPECT_EQ(handed.where.segment, 0x0001);
+    EXPECT_EQ(handed.where.offset, 0x0010);
+    EXPECT_EQ(handed.subject, "FILES.BBS");
+    EXPECT_EQ(handed.reason, "Permission denied");
+  }
+  try {
+    RunError(Error::Dos(kInvalidFormat), {0x0001, 0x0080}, "FILES.ZIP", "not a listing");
+    ADD_FAILURE() << "RunError returned";
+  } catch (const Handed& handed) {
+    EXPECT_EQ(handed.code, kInvalidFormat);
+    EXPECT_EQ(handed.reason, "not a listing");
+  }
+  EXPECT_EQ(SetFailureHandler(nullptr), ThrowHanded);
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "reformat/run.h"
 
 #include "dos/console.h"
-#include "dos/dir_search.h"
+#include "dos/dir_lock.h"
 #include "dos/file.h"
 #include "dos/runerror.h"
-#include "reformat/join_entries.h"
+#include "reformat/area.h"
+#include "reformat/change_check.h"
 #include "reformat/replace.h"
+#include "reformat/run_lock.h"
 #include "reformat/sites.h"
 #include "strutil/strutil.h"
 
 namespace reformat {
-
-std::vector<std::string> JoinedListings;
 
 namespace {
 
@@ -40,45 +40,60 @@ bool AskYesNo(std::string_view Question) {
   }
 }
 
+namespace {
+
+// The dialogue's side of the area: the answers for every listing, status lines on the console.
+class DialogueArea : public AreaHandler {
+ public:
+  explicit DialogueArea(JoinFlags flags) : flags_(flags) {}
+
+  ListingPlan Found(const std::string& name) override {
+    const std::string status =
+        "Reformatting " + name +
+        strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
+    CheckConsole(dos::WriteConsole(status), site::kWriteStatus);
+    return {ListingAction::kJoin, flags_};
+  }
+  void Written(const std::string&, const ListingPlan&) override {
+    CheckConsole(dos::WriteConsole("Done.\r\n"), site::kWriteDone);
+  }
+  void BeforeReplacement() override {
+    CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
+  }
+  void NotReplaced(const std::string& name) override {
+    CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
+  }
+  void Changed(const std::string& name) override {
+    CheckConsole(dos::WriteConsole(ChangedLine(name) + "\r\n"), site::kWriteChanged);
+  }
+
+ private:
+  JoinFlags flags_;
+};
+
+}  // namespace
+
 int Run() {
   dos::ReportFileSizeLimitAsDiskFull();
   if (const dos::Error error = dos::OpenConsole(); !error.ok()) {
     dos::RunError(error, site::kOpenConsole, "no terminal");
   }
   dos::ConsoleGuard console;
+  // Held to the end, the command processor's work included; before anything is shown or asked.
+  dos::DirLock lock;
+  LockRunDirectory(&lock);
 
   CheckConsole(dos::ClearScreen(), site::kClearScreen);
   CheckConsole(dos::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);
   CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterTitle);
-  SeparatorMode = AskYesNo("Do your lines 2 onward have a separator character (eg a \"|\")? ");
-  StripHyphens = AskYesNo("Do you want to strip out hyphenation? ");
+  JoinFlags flags;
+  flags.separator_mode =
+      AskYesNo("Do your lines 2 onward have a separator character (eg a \"|\")? ");
+  flags.strip_hyphens = AskYesNo("Do you want to strip out hyphenation? ");
   CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterQuestions);
 
-  dos::DirSearch search;
-  int SearchStatus = search.FindFirst("files");
-  while (SearchStatus == 0) {
-    const std::string& name = search.name();
-    const std::string status =
-        "Reformatting " + name +
-        strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
-    CheckConsole(dos::WriteConsole(status), site::kWriteStatus);
-    JoinEntries(name);
-    JoinedListings.push_back(name);
-    CheckConsole(dos::WriteConsole("Done.\r\n"), site::kWriteDone);
-    SearchStatus = search.FindNext();
-  }
-  // A search that failed (rather than found no further file) has not seen every listing, and
-  // the deletion below takes them all: end here, before anything is deleted.
-  if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
-
-  CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
-  ReplaceOldListings();
-  // The command processor's own results are not read; what it left on disk tells.
-  const std::vector<std::string> left = NotReplaced("", JoinedListings);
-  for (const std::string& name : left) {
-    CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
-  }
-  if (!left.empty()) return 1;
+  DialogueArea dialogue(flags);
+  if (!RunArea(dialogue).not_replaced.empty()) return 1;
   CheckConsole(dos::WriteConsole("Processing complete.\r\n"), site::kWriteComplete);
   return 0;
 }

@@ -1,18 +1,13 @@
 // The run sequence: the program's whole dialogue and control flow, from start to exit.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace reformat {
 
 // The program's title line.
 inline constexpr std::string_view kTitle =
     "bbsjoin - joins the continuation lines of BBS file listings";
-
-// The names of the listings joined in this run, in the order they were joined.
-extern std::vector<std::string> JoinedListings;
 
 // Writes `Question` and reads typed lines until one begins with Y or N (either case); the
 // question is not written again. True for Y. A failed console operation ends the program.

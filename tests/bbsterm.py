@@ -155,6 +155,10 @@ class Terminal:
         self.stream.feed(data)
         return True
 
+    def output_ended(self):
+        """Whether the program's side of the terminal has closed (it has ended or is ending)."""
+        return self._eof
+
     def lines(self):
         """The screen's lines without trailing blanks."""
         return [line.rstrip() for line in self.screen.display]

@@ -102,11 +102,11 @@ class FaultTest(unittest.TestCase):
 
     def test_too_many_open_files(self):
         # In use while a listing is joined: standard input, output and error, the terminal,
-        # the directory being searched, the listing and its new listing.
+        # the locked directory, the directory being searched, the listing and its new listing.
         cases = [
-            (4, "SearchListings", "files.*", None),
-            (5, "OpenListing", "FILES.BBS", "FILES.BBS"),
-            (6, "CreateNewListing", "_FILES.BBS", "FILES.BBS"),
+            (5, "SearchListings", "files.*", None),
+            (6, "OpenListing", "FILES.BBS", "FILES.BBS"),
+            (7, "CreateNewListing", "_FILES.BBS", "FILES.BBS"),
         ]
         for limit, site, subject, listing in cases:
             with self.subTest(limit=limit), Workdir({"FILES.BBS": SMALL}) as wd:

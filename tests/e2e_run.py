@@ -138,6 +138,23 @@ class ListingsTest(unittest.TestCase):
             self.assertEqual((wd.read("out.txt"), wd.read("err.txt")), (b"", b""))
 
 
+class UnprivilegedTest(unittest.TestCase):
+    @unittest.skipUnless(os.geteuid() == 0, "running as nobody needs root")
+    def test_a_user_without_privileges_rewrites_own_listings(self):
+        # The whole run as nobody, the replacement by the bbscmd beside the program included:
+        # the new listing keeps its owner and mode without any right to give files away.
+        with Workdir({"FILES.BBS": FILES_BBS}, for_nobody=True) as wd:
+            os.chown(wd.file("FILES.BBS"), 65534, 65534)
+            os.chmod(wd.file("FILES.BBS"), 0o640)
+            term = run_answered(wd, "y", "n", as_nobody=True)
+            self.assertEqual(term.exit_code, 0, term.text())
+            self.assertIn(COMPLETE, term.lines())
+            self.assertEqual(wd.snapshot(), {b"FILES.BBS": FILES_BBS_JOINED})
+            st = os.stat(wd.file("FILES.BBS"))
+            self.assertEqual((st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)),
+                             (65534, 65534, 0o640))
+
+
 class FailureTest(unittest.TestCase):
     def test_listing_that_cannot_be_opened(self):
         names = ["FILES.%d" % i for i in range(1, 6)]

@@ -1,0 +1,53 @@
+#include "reformat/area.h"
+
+#include "dos/dir_search.h"
+#include "dos/file_identity.h"
+#include "dos/runerror.h"
+#include "reformat/change_check.h"
+#include "reformat/join_entries.h"
+#include "reformat/keep_listing.h"
+#include "reformat/replace.h"
+#include "reformat/sites.h"
+
+namespace reformat {
+
+AreaResult RunArea(AreaHandler& handler) {
+  AreaResult result;
+  std::vector<JoinedListing> read;
+  dos::DirSearch search;
+  int SearchStatus = search.FindFirst("files");
+  while (SearchStatus == 0) {
+    const std::string name = search.name();
+    const ListingPlan plan = handler.Found(name);
+    if (plan.action == ListingAction::kJoin) {
+      SeparatorMode = plan.flags.separator_mode;
+      StripHyphens = plan.flags.strip_hyphens;
+      read.push_back({name, JoinEntries(name)});
+    } else {
+      read.push_back({name, KeepListing(name)});
+    }
+    result.written.push_back(name);
+    handler.Written(name, plan);
+    SearchStatus = search.FindNext();
+  }
+  // A search that failed (rather than found no further file) has not seen every listing, and
+  // the deletion below takes them all: end here, before anything is deleted.
+  if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
+
+  handler.BeforeReplacement();
+  // The deletion would take whatever a listing gained since it was read: run no command then.
+  result.changed = ChangedListings(read, dos::IdentifyFile);
+  if (!result.changed.empty()) {
+    result.not_replaced = result.written;
+    for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
+    for (const std::string& name : result.changed) handler.Changed(name);
+    return result;
+  }
+  ReplaceOldListings();
+  // The command processor's own results are not read; what it left on disk tells.
+  result.not_replaced = NotReplaced("", result.written);
+  for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
+  return result;
+}
+
+}  // namespace reformat

@@ -1,0 +1,56 @@
+// One file area: the work done on the listings of the current directory, shared by the dialogue
+// and batch mode. Search, one new listing per listing found, the replacement, and the check of
+// what the replacement left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reformat/join.h"
+
+namespace reformat {
+
+// What is written for one listing found.
+enum class ListingAction {
+  kJoin,  // its entries joined into "_" + name
+  kKeep,  // its bytes copied unchanged into "_" + name, so the replacement puts it back as it is
+};
+
+struct ListingPlan {
+  ListingAction action = ListingAction::kJoin;
+  JoinFlags flags;
+};
+
+// The caller's side of an area's run: its lines and its decisions. A failure inside these calls
+// goes through dos::RunError, like the area's own.
+class AreaHandler {
+ public:
+  virtual ~AreaHandler() = default;
+  // Listing `name` was found; returns what to write for it. Nothing has been done to it yet.
+  virtual ListingPlan Found(const std::string& name) = 0;
+  // The new listing of `name` is written and on disk.
+  virtual void Written(const std::string& name, const ListingPlan& plan) = 0;
+  // Every listing found is written; the replacement runs next.
+  virtual void BeforeReplacement() = 0;
+  // The new listing of `name` is still there after the replacement.
+  virtual void NotReplaced(const std::string& name) = 0;
+  // Listing `name` changed after its new listing was written, so nothing was replaced; called
+  // after NotReplaced for every listing written.
+  virtual void Changed(const std::string& name) = 0;
+};
+
+struct AreaResult {
+  std::vector<std::string> written;       // listings given a new listing, in search order
+  std::vector<std::string> not_replaced;  // those whose new listing is still there
+  std::vector<std::string> changed;       // listings changed meanwhile: no command ran
+};
+
+// Runs the area in the current directory: writes a new listing for every listing the search
+// finds, as the handler plans it, then has the command processor replace the old listings and
+// reports each new listing left behind. When a listing changed after it was written, no
+// command runs and every new listing is left behind. A failed file operation or search goes
+// through dos::RunError before anything is deleted. The caller holds the directory's lock
+// (LockRunDirectory) throughout.
+AreaResult RunArea(AreaHandler& handler);
+
+}  // namespace reformat

@@ -1,0 +1,427 @@
+#include "reformat/batch.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "dos/batch_signals.h"
+#include "dos/dir_lock.h"
+#include "dos/dir_search.h"
+#include "dos/directory.h"
+#include "dos/file.h"
+#include "dos/runerror.h"
+#include "dos/write_all.h"
+#include "reformat/area.h"
+#include "reformat/change_check.h"
+#include "reformat/join_entries.h"
+#include "reformat/replace.h"
+#include "reformat/run_lock.h"
+#include "reformat/sites.h"
+#include "strutil/strutil.h"
+
+namespace reformat {
+
+namespace {
+
+// The width a name is padded to in the status text, so that the dots line up.
+constexpr int kNameWidth = 12;
+
+// A failed operation inside one directory, on its way to that directory's boundary.
+struct AreaFailure {
+  dos::Error error;
+  dos::Location where;
+  std::string subject;
+  std::string reason;
+};
+
+// Standard output itself failed: no log is left to write to, so the batch ends.
+struct OutputFailure {
+  dos::Error error;
+};
+
+[[noreturn]] void ThrowAreaFailure(const dos::Error& error, dos::Location where,
+                                   std::string_view subject, std::string_view reason) {
+  throw AreaFailure{error, where, std::string(subject), std::string(reason)};
+}
+
+// Standard output gets whole lines, LF ended; the progress line on a terminal's standard
+// error is cleared before each, so the two never mix on one screen line.
+class Output {
+ public:
+  explicit Output(bool progress) : progress_(progress) {}
+
+  void Line(const std::string& text) {
+    ClearProgress();
+    if (const dos::Error e = dos::WriteAll(dos::StandardOutput(), text + "\n"); !e.ok()) {
+      throw OutputFailure{e};
+    }
+  }
+  void Error(const std::string& text) {
+    ClearProgress();
+    (void)dos::WriteAll(dos::StandardError(), text);
+  }
+  void Progress(int done, int all, std::uint64_t bytes) {
+    if (!progress_) return;
+    (void)dos::WriteAll(dos::StandardError(), "\r" + std::to_string(done) + " of " +
+                                                  std::to_string(all) + " directories, " +
+                                                  std::to_string(bytes) + " bytes\x1b[K");
+    shown_ = true;
+  }
+  void ClearProgress() {
+    if (!shown_) return;
+    (void)dos::WriteAll(dos::StandardError(), "\r\x1b[K");
+    shown_ = false;
+  }
+
+ private:
+  bool progress_;
+  bool shown_ = false;
+};
+
+std::string StatusText(const std::string& name) {
+  return "Reformatting " + dos::EscapeName(name) +
+         strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
+}
+
+// Static, like the joiner's: the program's memory does not grow with a listing's size.
+char SurveyBuf[64 * 1024];
+char DryInBuf[64 * 1024];
+char DryOutBuf[64 * 1024];
+std::string DryLine;
+dos::File SurveyFile;
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(dos::File& file) : file_(file) {}
+  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
+    return file_.Read(buf, cap, got);
+  }
+
+ private:
+  dos::File& file_;
+};
+
+class CountingSink : public ByteSink {
+ public:
+  dos::Error Write(const char*, std::size_t n) override {
+    bytes += n;
+    return dos::Error();
+  }
+  std::uint64_t bytes = 0;
+};
+
+// The failure report's line as the log has it: LF ended, like every other line there.
+std::string ReportLine(int code, dos::Location where) {
+  std::string line = dos::FormatRunError(code, where);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+void Check(const dos::Error& error, dos::Location where, const std::string& subject) {
+  if (!error.ok()) dos::RunError(error, where, subject);
+}
+
+ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens) {
+  (void)SurveyFile.Close();
+  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  FileSource source(SurveyFile);
+  ListingSurvey survey;
+  Check(SurveyStream(source, SurveyBuf, strip_hyphens, &survey), site::kSurveyReadListing, name);
+  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+  return survey;
+}
+
+// The size of the joined listing, joined into nothing.
+std::uint64_t JoinedSize(const std::string& name, JoinFlags flags) {
+  (void)SurveyFile.Close();
+  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  FileSource source(SurveyFile);
+  CountingSink sink;
+  const JoinResult result = JoinStream(source, DryInBuf, sink, DryOutBuf, DryLine, flags);
+  Check(result.error, site::kSurveyReadListing, name);
+  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+  return sink.bytes;
+}
+
+struct Planned {
+  std::string name;
+  ListingSurvey survey;
+  ListingPlan plan;
+  bool by_auto = false;
+};
+
+// Plans one listing from its survey; false when its separator is ambiguous under auto.
+bool PlanListing(const BatchOptions& options, Planned* p) {
+  p->plan.flags.strip_hyphens = options.strip_hyphens;
+  p->plan.action = p->survey.AlreadyJoined() ? ListingAction::kKeep : ListingAction::kJoin;
+  switch (options.separator) {
+    case SeparatorChoice::kYes:
+      p->plan.flags.separator_mode = true;
+      return true;
+    case SeparatorChoice::kNo:
+      p->plan.flags.separator_mode = false;
+      return true;
+    case SeparatorChoice::kAuto:
+      break;
+  }
+  p->by_auto = true;
+  const SeparatorVerdict verdict = p->survey.Separator();
+  p->plan.flags.separator_mode = verdict == SeparatorVerdict::kYes;
+  // A listing with nothing to join is kept whatever its continuation lines look like.
+  return verdict != SeparatorVerdict::kAmbiguous || p->plan.action == ListingAction::kKeep;
+}
+
+std::string AutoNote(const Planned& p) {
+  if (!p.by_auto) return "";
+  return p.plan.flags.separator_mode ? "auto: separator yes" : "auto: separator no";
+}
+
+std::string AlreadyJoinedLine(const std::string& name) {
+  return "Already joined: " + dos::EscapeName(name) + " (left as it is)";
+}
+
+// The batch's side of one area: plans made before anything was written, lines to the log.
+class BatchArea : public AreaHandler {
+ public:
+  BatchArea(const BatchOptions& options, std::vector<Planned>& planned, Output& out,
+            BatchTotals& totals)
+      : options_(options), planned_(planned), out_(out), totals_(totals) {}
+
+  ListingPlan Found(const std::string& name) override {
+    for (const Planned& p : planned_) {
+      if (p.name == name) return p.plan;
+    }
+    // New since the survey: looked at now, and kept as it is unless it can be joined safely.
+    Planned p{name, SurveyListing(name, options_.strip_hyphens), {}, false};
+    if (!PlanListing(options_, &p)) p.plan.action = ListingAction::kKeep;
+    planned_.push_back(p);
+    return p.plan;
+  }
+  void Written(const std::string& name, const ListingPlan& plan) override {
+    if (plan.action == ListingAction::kKeep) {
+      ++totals_.already_joined;
+      out_.Line(AlreadyJoinedLine(name));
+      return;
+    }
+    ++totals_.joined;
+    for (const Planned& p : planned_) {
+      if (p.name == name)
+        out_.Line(StatusText(name) + "Done." + (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
+    }
+  }
+  void BeforeReplacement() override {}
+  void NotReplaced(const std::string& name) override {
+    ++totals_.not_replaced;
+    out_.Line(NotReplacedLine(dos::EscapeName(name)));
+  }
+  void Changed(const std::string& name) override { out_.Line(ChangedLine(dos::EscapeName(name))); }
+
+ private:
+  const BatchOptions& options_;
+  std::vector<Planned>& planned_;
+  Output& out_;
+  BatchTotals& totals_;
+};
+
+// One directory: heading, survey, then the join and replacement (or, in a dry run, what they
+// would do). Runs in the current directory; failures unwind as AreaFailure.
+void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
+                std::uint64_t* bytes) {
+  // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
+  dos::DirLock lock;
+  LockRunDirectory(&lock);
+  std::vector<Planned> planned;
+  {
+    dos::DirSearch search;
+    for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
+      planned.push_back({search.name(), {}, {}, false});
+    }
+    if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
+  }
+  bool ambiguous = false;
+  for (Planned& p : planned) {
+    p.survey = SurveyListing(p.name, options.strip_hyphens);
+    *bytes += p.survey.bytes;
+    if (!PlanListing(options, &p)) {
+      ambiguous = true;
+      out.Line("Ambiguous separator: " + dos::EscapeName(p.name) + " (" +
+               AmbiguityReason(p.survey) + ")");
+    }
+  }
+  if (ambiguous) {
+    ++totals.untouched;
+    out.Line("Left untouched: nothing in this directory is joined or replaced");
+    return;
+  }
+
+  if (options.dry_run) {
+    for (const Planned& p : planned) {
+      if (p.plan.action == ListingAction::kKeep) {
+        ++totals.already_joined;
+        out.Line(AlreadyJoinedLine(p.name));
+        continue;
+      }
+      ++totals.joined;
+      const std::uint64_t after = JoinedSize(p.name, p.plan.flags);
+      out.Line("Would join: " + dos::EscapeName(p.name) + " (entries " +
+               std::to_string(p.survey.entries) + ", continuation lines " +
+               std::to_string(p.survey.continuations) + ", bytes " +
+               std::to_string(p.survey.bytes) + " before, " + std::to_string(after) + " after" +
+               (p.by_auto ? ", " + AutoNote(p) : "") + ")");
+    }
+    return;
+  }
+
+  // Listings with nothing to join stay as they are: with no listing to join, the command
+  // processor, whose deletion takes every listing, is not run at all.
+  const bool any_to_join = std::any_of(planned.begin(), planned.end(), [](const Planned& p) {
+    return p.plan.action == ListingAction::kJoin;
+  });
+  if (!planned.empty() && !any_to_join) {
+    for (const Planned& p : planned) {
+      ++totals.already_joined;
+      out.Line(AlreadyJoinedLine(p.name));
+    }
+    return;
+  }
+  BatchArea area(options, planned, out, totals);
+  RunArea(area);
+}
+
+// The directories of the batch: each DIR, or with `recursive` every directory under it (DIR
+// itself included) that holds a listing, in sorted path order. A directory that cannot be
+// read is reported and skipped.
+std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
+                                      BatchTotals& totals) {
+  if (!options.recursive) return options.dirs;
+  std::vector<std::string> areas;
+  for (const std::string& top : options.dirs) {
+    std::vector<std::string> found;
+    std::vector<std::string> pending{top};
+    std::vector<dos::DirEntry> entries;
+    while (!pending.empty()) {
+      const std::string dir = std::move(pending.back());
+      pending.pop_back();
+      if (const dos::Error e = dos::ListDirectory(dir, &entries); !e.ok()) {
+        ++totals.directories;
+        ++totals.failures;
+        if (totals.first_failure == 0) totals.first_failure = e.code();
+        out.Line("Directory: " + dos::EscapeName(dir));
+        out.Line(ReportLine(e.code(), site::kWalkDirectory));
+        out.Error(dos::FormatErrorLine(dir, e.Reason()));
+        continue;
+      }
+      bool has_listing = false;
+      for (const dos::DirEntry& entry : entries) {
+        if (entry.is_directory) pending.push_back(ChildPath(dir, entry.name));
+        if (entry.is_regular && dos::MatchesBaseAnyExtension("files", entry.name)) {
+          has_listing = true;
+        }
+      }
+      if (has_listing) found.push_back(dir);
+    }
+    std::sort(found.begin(), found.end());
+    areas.insert(areas.end(), found.begin(), found.end());
+  }
+  return areas;
+}
+
+}  // namespace
+
+std::string ChildPath(std::string_view dir, std::string_view name) {
+  if (dir == ".") return std::string(name);
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string AmbiguityReason(const ListingSurvey& survey) {
+  if (survey.separators_differ) {
+    return "continuation lines begin with different separator words";
+  }
+  return std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
+         " continuation lines of two or more words begin with a separator word";
+}
+
+std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
+  std::string line = dry_run ? "Summary (dry run): " : "Summary: ";
+  line += std::to_string(totals.directories) + " directories, ";
+  line += std::to_string(totals.joined) + (dry_run ? " listings to join, " : " listings joined, ");
+  line += std::to_string(totals.already_joined) + " already joined, ";
+  if (!dry_run) line += std::to_string(totals.not_replaced) + " not replaced, ";
+  line += std::to_string(totals.untouched) + " left untouched, ";
+  line += std::to_string(totals.failures) + " failures";
+  if (totals.stopped) line += ", stopped early";
+  return line;
+}
+
+int BatchExitCode(const BatchTotals& totals) {
+  if (totals.stopped) return kStoppedExitCode;
+  if (totals.first_failure != 0) return totals.first_failure & 0xFF;
+  if (totals.not_replaced > 0 || totals.untouched > 0) return 1;
+  return 0;
+}
+
+int RunBatch(const BatchOptions& options) {
+  dos::ReportFileSizeLimitAsDiskFull();
+  dos::CatchStopSignals();
+  Output out(options.recursive && dos::StandardErrorIsTerminal());
+  BatchTotals totals;
+  try {
+    dos::SavedDirectory start;
+    if (const dos::Error e = start.Save(); !e.ok()) {
+      // Without a way back, no second directory could be reached.
+      dos::RunError(e, site::kSaveDirectory, ".");
+    }
+    const std::vector<std::string> areas = CollectAreas(options, out, totals);
+    std::uint64_t bytes = 0;
+    const dos::FailureHandler old_handler = dos::SetFailureHandler(ThrowAreaFailure);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      // A stop request ends the batch here, between two directories: never inside one.
+      if (dos::StopRequested()) {
+        totals.stopped = true;
+        out.Line("Stopped: " + std::to_string(areas.size() - i) + " directories not done");
+        break;
+      }
+      const std::string& path = areas[i];
+      ++totals.directories;
+      out.Line("Directory: " + dos::EscapeName(path));
+      try {
+        Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
+        // Counted only once the directory is through: a failed one counts as a failure alone.
+        BatchTotals area;
+        WorkInArea(options, out, area, &bytes);
+        totals.joined += area.joined;
+        totals.already_joined += area.already_joined;
+        totals.not_replaced += area.not_replaced;
+        totals.untouched += area.untouched;
+      } catch (const AreaFailure& failure) {
+        ResetJoiner();
+        (void)SurveyFile.Close();
+        ++totals.failures;
+        if (totals.first_failure == 0) totals.first_failure = failure.error.code();
+        out.Line(ReportLine(failure.error.code(), failure.where));
+        const std::string subject = failure.subject == path || failure.subject == "."
+                                        ? path
+                                        : ChildPath(path, failure.subject);
+        out.Error(dos::FormatErrorLine(subject, failure.reason));
+      }
+      if (const dos::Error e = start.Restore(); !e.ok()) {
+        dos::SetFailureHandler(old_handler);
+        dos::RunError(e, site::kSaveDirectory, ".");
+      }
+      out.Progress(static_cast<int>(i + 1), static_cast<int>(areas.size()), bytes);
+    }
+    dos::SetFailureHandler(old_handler);
+    out.ClearProgress();
+    out.Line(SummaryLine(totals, options.dry_run));
+  } catch (const OutputFailure& failure) {
+    dos::SetFailureHandler(nullptr);
+    out.ClearProgress();
+    dos::RunError(failure.error, site::kWriteLog, "standard output");
+  }
+  return BatchExitCode(totals);
+}
+
+}  // namespace reformat

@@ -1,0 +1,32 @@
+// The check before the replacement: is every joined listing still what was joined?
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/error.h"
+#include "dos/file_identity.h"
+
+namespace reformat {
+
+// A listing joined in this run and the identity of what was joined.
+struct JoinedListing {
+  std::string name;
+  dos::FileIdentity joined;
+};
+
+// Looks up the identity a name has now.
+using IdentifyFn = std::function<dos::Error(const std::string&, dos::FileIdentity*)>;
+
+// Those of `joined` whose identity now (through `identify`) differs from the one joined, in the
+// order given: written to, replaced, removed, or no longer to be looked at.
+std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined,
+                                         const IdentifyFn& identify);
+
+// The line, without line end, that names a listing ChangedListings returned.
+std::string ChangedLine(std::string_view name);
+
+}  // namespace reformat

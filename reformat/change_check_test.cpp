@@ -1,0 +1,43 @@
+#include "reformat/change_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+namespace reformat {
+namespace {
+
+TEST(ChangeCheckTest, NamesEveryListingThatIsNotWhatWasJoined) {
+  const dos::FileIdentity base{1, 100, 4096, 1'700'000'000'000'000'000};
+  auto with = [&](auto change) {
+    dos::FileIdentity id = base;
+    change(id);
+    return id;
+  };
+  std::map<std::string, dos::FileIdentity> now = {
+      {"SAME", base},
+      {"GREW", with([](auto& id) { id.size += 40; })},
+      {"TOUCHED", with([](auto& id) { id.modified_ns += 1; })},
+      {"REPLACED", with([](auto& id) { id.index += 1; })},
+      {"MOVED", with([](auto& id) { id.device += 1; })},
+  };
+  const IdentifyFn identify = [&](const std::string& name, dos::FileIdentity* id) {
+    if (name == "UNREADABLE") return dos::Error::FromErrno(EACCES);
+    auto it = now.find(name);
+    if (it == now.end()) return dos::Error::FromErrno(ENOENT);
+    *id = it->second;
+    return dos::Error();
+  };
+  const std::vector<JoinedListing> joined = {
+      {"GREW", base},  {"SAME", base},     {"TOUCHED", base},    {"GONE", base},
+      {"MOVED", base}, {"REPLACED", base}, {"UNREADABLE", base}, {"SAME", base},
+  };
+  EXPECT_EQ(
+      ChangedListings(joined, identify),
+      (std::vector<std::string>{"GREW", "TOUCHED", "GONE", "MOVED", "REPLACED", "UNREADABLE"}));
+  EXPECT_TRUE(ChangedListings(std::span(joined).subspan(1, 1), identify).empty());
+}
+
+}  // namespace
+}  // namespace reformat

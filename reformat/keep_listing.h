@@ -1,0 +1,17 @@
+// Copying a listing unchanged into its new listing, for a listing that must not be joined but
+// would otherwise be deleted with the others by the replacement.
+#pragma once
+
+#include <string>
+
+#include "dos/file_identity.h"
+
+namespace reformat {
+
+// Copies listing `Name` byte for byte into "_" + Name, created like a joined new listing
+// (never through a symbolic link, the old listing's permissions, flushed to disk), and returns
+// the identity of what was copied. A failed file operation goes through dos::RunError; files
+// left open then are closed by the next call.
+dos::FileIdentity KeepListing(const std::string& Name);
+
+}  // namespace reformat

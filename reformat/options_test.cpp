@@ -1,0 +1,96 @@
+#include "reformat/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace reformat {
+namespace {
+
+ParsedArgs Parse(std::vector<std::string> args) {
+  return ParseArgs(args);
+}
+
+TEST(ParseArgsTest, BatchRuns) {
+  struct Case {
+    std::vector<std::string> args;
+    SeparatorChoice separator;
+    bool strip, recursive, dry_run;
+    std::vector<std::string> dirs;
+  };
+  const Case cases[] = {
+      {{"--separator=yes", "--strip-hyphens=no"},
+       SeparatorChoice::kYes,
+       false,
+       false,
+       false,
+       {"."}},
+      {{"--strip-hyphens=yes", "--separator=auto", "--recursive", "a", "b"},
+       SeparatorChoice::kAuto,
+       true,
+       true,
+       false,
+       {"a", "b"}},
+      // Options and directories mixed; the order of directories is kept.
+      {{"z", "--separator=no", "a", "--dry-run", "--strip-hyphens=no"},
+       SeparatorChoice::kNo,
+       false,
+       false,
+       true,
+       {"z", "a"}},
+      // After "--" everything is a directory, even what looks like an option.
+      {{"--separator=no", "--strip-hyphens=no", "--", "--help", "-x"},
+       SeparatorChoice::kNo,
+       false,
+       false,
+       false,
+       {"--help", "-x"}},
+      {{"--separator=no", "--strip-hyphens=no", "-"},
+       SeparatorChoice::kNo,
+       false,
+       false,
+       false,
+       {"-"}},
+  };
+  for (const Case& c : cases) {
+    const ParsedArgs parsed = Parse(c.args);
+    ASSERT_EQ(parsed.command, Command::kBatch) << c.args[0] << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.separator, c.separator) << c.args[0];
+    EXPECT_EQ(parsed.options.strip_hyphens, c.strip) << c.args[0];
+    EXPECT_EQ(parsed.options.recursive, c.recursive) << c.args[0];
+    EXPECT_EQ(parsed.options.dry_run, c.dry_run) << c.args[0];
+    EXPECT_EQ(parsed.options.dirs, c.dirs) << c.args[0];
+  }
+}
+
+TEST(ParseArgsTest, UsageErrors) {
+  const std::vector<std::string> cases[] = {
+      {"dir"},                                                      // no answers at all
+      {"--separator=yes"},                                          // strip missing
+      {"--strip-hyphens=no"},                                       // separator missing
+      {"--separator=YES", "--strip-hyphens=no"},                    // values are lower case
+      {"--separator=", "--strip-hyphens=no"},                       // empty value
+      {"--separator", "yes", "--strip-hyphens=no"},                 // value must be attached
+      {"--separator=yes", "--strip-hyphens=auto"},                  // no auto for hyphens
+      {"--separator=yes", "--separator=no", "--strip-hyphens=no"},  // twice
+      {"--separator=yes", "--strip-hyphens=no", "--recurse"},       // unknown option
+      {"--separator=yes", "--strip-hyphens=no", "-r"},              // no short options
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const ParsedArgs parsed = Parse(args);
+    EXPECT_EQ(parsed.command, Command::kUsageError) << args.back();
+    EXPECT_FALSE(parsed.error.empty()) << args.back();
+  }
+}
+
+TEST(ParseArgsTest, HelpAndVersionWinOverTheRest) {
+  EXPECT_EQ(Parse({"--help"}).command, Command::kHelp);
+  EXPECT_EQ(Parse({"--bogus", "--help"}).command, Command::kHelp);
+  EXPECT_EQ(Parse({"--version", "--separator=maybe"}).command, Command::kVersion);
+  // Only before "--": later it is a directory's name.
+  EXPECT_EQ(Parse({"--", "--help"}).command, Command::kUsageError);
+}
+
+}  // namespace
+}  // namespace reformat

@@ -1,0 +1,16 @@
+#include "reformat/run_lock.h"
+
+#include "dos/runerror.h"
+#include "reformat/sites.h"
+
+namespace reformat {
+
+void LockRunDirectory(dos::DirLock* lock) {
+  const dos::Error error = lock->Acquire(".");
+  if (error.code() == dos::kLockViolation) {
+    dos::RunError(error, site::kLockDirectory, ".", "another run is working in this directory");
+  }
+  if (!error.ok()) dos::RunError(error, site::kLockDirectory, ".");
+}
+
+}  // namespace reformat

@@ -1,0 +1,77 @@
+// A look at a listing before it is joined, by the joiner's own line rules: how many entries and
+// continuation lines it holds, whether anything is left to join, and whether its continuation
+// lines begin with a separator word. Fed in pieces, so memory stays the same for any size.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "dos/error.h"
+#include "reformat/join.h"
+
+namespace reformat {
+
+enum class SeparatorVerdict {
+  kNo,         // no continuation line of two or more words begins with a separator word
+  kYes,        // every one begins with the same separator word
+  kAmbiguous,  // some do and some do not, or their separators differ
+};
+
+struct ListingSurvey {
+  std::uint64_t bytes = 0;          // every byte given, past a Ctrl-Z too
+  std::uint64_t entries = 0;        // entry lines
+  std::uint64_t continuations = 0;  // continuation lines, wherever they stand
+  // Lines after the first that begin with a blank or are empty: the joiner would glue them on.
+  std::uint64_t continued_later = 0;
+  std::uint64_t worded = 0;        // continuation lines of two or more words
+  std::uint64_t separated = 0;     // ... whose first word is a separator word
+  unsigned char separator = 0;     // the first separator word seen
+  bool separators_differ = false;  // another separator word was seen too
+
+  // Nothing to join: no line after the first continues an entry. A joined listing looks so.
+  bool AlreadyJoined() const { return continued_later == 0; }
+  SeparatorVerdict Separator() const;
+};
+
+// True for a word that may be a separator: one byte that is neither a letter nor a digit
+// (ASCII or code page 437 letters).
+bool IsSeparatorWord(std::string_view word);
+
+// Surveys listing bytes given piece by piece. `strip_hyphens` is the answer the join will
+// use: for the counts and the separator, a line that is only a hyphen then counts as empty,
+// and a last word "-" as gone; AlreadyJoined does not depend on it.
+class SurveyScanner {
+ public:
+  explicit SurveyScanner(bool strip_hyphens) : strip_hyphens_(strip_hyphens) {}
+  void Feed(std::string_view bytes);
+  // The survey of everything fed; call once, after the last Feed.
+  ListingSurvey Finish();
+
+ private:
+  void Byte(unsigned char c);
+  void EndLine();
+
+  bool strip_hyphens_;
+  ListingSurvey survey_;
+  bool data_ended_ = false;  // a Ctrl-Z was seen
+  bool skip_lf_ = false;     // an LF now belongs to the CR before it
+  bool in_line_ = false;     // bytes of a line not yet ended were seen
+  std::uint64_t line_number_ = 0;
+  // The line being read: its first byte, its words (counted up to 3), the first one and the
+  // last one (each length counted up to 2, with its first byte).
+  unsigned char first_byte_ = 0;
+  bool has_bytes_ = false;
+  bool in_word_ = false;
+  int words_ = 0;
+  int first_word_length_ = 0;
+  unsigned char first_word_byte_ = 0;
+  int last_word_length_ = 0;
+  unsigned char last_word_byte_ = 0;
+};
+
+// Surveys everything `in` yields, read through `buf`. Stops at the first failed Read.
+dos::Error SurveyStream(ByteSource& in, std::span<char> buf, bool strip_hyphens,
+                        ListingSurvey* survey);
+
+}  // namespace reformat

@@ -1,0 +1,110 @@
+#include "reformat/survey.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace reformat {
+namespace {
+
+ListingSurvey Survey(std::string_view text, bool strip, std::size_t piece = SIZE_MAX) {
+  SurveyScanner scanner(strip);
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    scanner.Feed(text.substr(at, piece));
+  }
+  return scanner.Finish();
+}
+
+struct Case {
+  const char* name;
+  std::string_view text;
+  bool strip;
+  std::uint64_t entries, continuations, continued_later;
+  SeparatorVerdict separator;
+};
+
+constexpr auto kNo = SeparatorVerdict::kNo;
+constexpr auto kYes = SeparatorVerdict::kYes;
+constexpr auto kAmbiguous = SeparatorVerdict::kAmbiguous;
+
+const Case kCases[] = {
+    {"empty", "", false, 0, 0, 0, kNo},
+    {"one entry", "A.ZIP  x\r\n", false, 1, 0, 0, kNo},
+    {"bars", "A.ZIP  x\r\n  | y z\r\n  | w\r\nB.ZIP  v\r\n  | u\r\n", false, 2, 3, 3, kYes},
+    {"plain indent", "A.ZIP  x\n   more text\n   and more\n", false, 1, 2, 2, kNo},
+    {"box bar, CR only", "A.ZIP x\r \xB3 y\r \xB3 z", false, 1, 2, 2, kYes},
+    // A one-word continuation line says nothing about separators.
+    {"lone bar", "A.ZIP x\r\n  |\r\n  | y\r\n", false, 1, 2, 2, kYes},
+    {"mixed", "A.ZIP x\r\n  | y\r\n  more text\r\n", false, 1, 2, 2, kAmbiguous},
+    {"two separators", "A.ZIP x\r\n  | y\r\n  + z\r\n", false, 1, 2, 2, kAmbiguous},
+    // Letters and digits, also code page 437 letters, are words, not separators.
+    {"one-letter words", "A.ZIP x\r\n  a y\r\n  7 z\r\n  \x82 w\r\n", false, 1, 3, 3, kNo},
+    {"bar against text", "A.ZIP x\r\n  |y z\r\n", false, 1, 1, 1, kNo},
+    // Empty and all-blank lines continue an entry; a tab does not.
+    {"empty lines", "A.ZIP x\r\n\r\n   \r\n\tB.ZIP y\r\n", false, 2, 2, 2, kNo},
+    {"leading continuation", "  | x y\r\nA.ZIP z\r\n", false, 1, 1, 0, kYes},
+    // A joined listing: only its first line may begin with a blank.
+    {"joined", " x A.ZIP y z \r\nB.ZIP v ", false, 1, 1, 0, kNo},
+    // Ctrl-Z ends the data; a continuation line behind it is never joined.
+    {"ctrl-z", "A.ZIP x\r\n\x1A  | y\r\n", false, 1, 0, 0, kNo},
+    // CR LF is one line end, CR CR two, LF CR two.
+    {"line ends", "A\r\n\r\r\n\rB", false, 2, 3, 3, kNo},
+    // Hyphen stripping: a line "-" is empty to the joiner, yet text to the joined-check; a
+    // last word "-" is gone, so "| -" has one word left.
+    {"hyphen line, strip", "A.ZIP x\r\n-\r\n", true, 1, 1, 0, kNo},
+    {"hyphen line", "A.ZIP x\r\n-\r\n", false, 2, 0, 0, kNo},
+    {"hyphen word, strip", "A.ZIP x\r\n  | -\r\n  + y\r\n", true, 1, 2, 2, kYes},
+    {"hyphen word", "A.ZIP x\r\n  | -\r\n  + y\r\n", false, 1, 2, 2, kAmbiguous},
+};
+
+TEST(SurveyTest, CountsAndVerdicts) {
+  for (const Case& c : kCases) {
+    // Whole, and cut into pieces of every size up to a few bytes (CR and LF apart, too).
+    for (std::size_t piece : {SIZE_MAX, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      const ListingSurvey s = Survey(c.text, c.strip, piece);
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      EXPECT_EQ(s.bytes, c.text.size());
+      EXPECT_EQ(s.entries, c.entries);
+      EXPECT_EQ(s.continuations, c.continuations);
+      EXPECT_EQ(s.continued_later, c.continued_later);
+      EXPECT_EQ(s.AlreadyJoined(), c.continued_later == 0);
+      EXPECT_EQ(s.Separator(), c.separator);
+    }
+  }
+}
+
+TEST(SurveyTest, SeparatorSeen) {
+  const ListingSurvey s = Survey("A x\r\n  : y z\r\n  : w v\r\n", false);
+  EXPECT_EQ(s.separator, ':');
+  EXPECT_EQ(s.worded, 2u);
+  EXPECT_EQ(s.separated, 2u);
+}
+
+// Whatever is joined has nothing left to join: a second run must change nothing.
+TEST(SurveyTest, EveryJoinedListingIsAlreadyJoined) {
+  for (const Case& c : kCases) {
+    for (bool separator : {false, true}) {
+      for (bool strip : {false, true}) {
+        const std::string joined = JoinText(c.text, {separator, strip});
+        EXPECT_TRUE(Survey(joined, strip).AlreadyJoined()) << c.name << ": " << joined;
+      }
+    }
+  }
+  // The ruler that lost a dash on every run is joined once and then left.
+  const std::string ruler = "A.ZIP x\r\n" + std::string(20, '-') + "\r\n";
+  EXPECT_TRUE(Survey(ruler, true).AlreadyJoined());
+}
+
+TEST(SurveyTest, StreamReadsEverything) {
+  MemorySource source("A x\r\n  | y z\r\n", 3);
+  char buf[4];
+  ListingSurvey s;
+  ASSERT_TRUE(SurveyStream(source, buf, false, &s).ok());
+  EXPECT_EQ(s.bytes, 14u);
+  EXPECT_EQ(s.continuations, 1u);
+  EXPECT_EQ(s.Separator(), SeparatorVerdict::kYes);
+}
+
+}  // namespace
+}  // namespace reformat

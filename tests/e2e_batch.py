@@ -1,0 +1,361 @@
+"""Batch mode: a tree of file areas joined from the command line, without a terminal, checked
+byte for byte against the joining rules; dry runs, usage errors, failures in one directory,
+second runs, stop requests and the progress line."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from bbsterm import BBSCMD, BBSJOIN, TIMEOUT, Terminal, environment, status_line
+
+USAGE_EXIT = 64
+
+
+def reference_join(data, separator, strip):
+    """The joining rules, written out plainly: lines end at CR, CR LF or LF, the data at the
+    first Ctrl-Z; each line loses its trailing blanks and gains one blank (or loses a last
+    hyphen when stripping); a line beginning with a non-blank starts an entry; a
+    continuation line loses its first word under the separator answer, unless it is its only
+    word; entries are separated by CR LF."""
+    data = data.split(b"\x1a", 1)[0]
+    lines, at = [], 0
+    while at < len(data):
+        ends = [i for i in (data.find(b"\r", at), data.find(b"\n", at)) if i >= 0]
+        end = min(ends) if ends else len(data)
+        lines.append(data[at:end])
+        at = end + 1
+        if end < len(data) and data[end:end + 2] == b"\r\n":
+            at += 1
+    out, started = b"", False
+    for line in lines:
+        text, blank = line.rstrip(b" "), b" "
+        if strip and text.endswith(b"-"):
+            text, blank = text[:-1], b""
+        if text and text[:1] != b" ":
+            out += (b"\r\n" if started else b"") + text + blank
+            started = True
+            continue
+        words = [i for i in range(len(text)) if text[i:i + 1] != b" " and
+                 (i == 0 or text[i - 1:i] == b" ")]
+        k = 2 if separator else 1
+        out += (text[words[k - 1]:] if len(words) >= k else text) + blank
+    return out
+
+
+# Listings of several shapes: separator bars and hyphens with CR LF, plain indents with LF,
+# CR alone and a Ctrl-Z, one already joined, a code page 437 bar, a ruler of dashes.
+BARS = (b"UTILS.ZIP  Collection of small file-\r\n"
+        b"           | management tools for DOS\r\n"
+        b"           | updated weekly\r\n"
+        b"README.TXT Read this first\r\n")
+PLAIN_LF = b"GAME.ZIP   A game\n           with plain\n           continuation lines\nX.ZIP y\n"
+CR_ONLY = b"A.ZIP  one\r  \xb3 two words\r  \xb3 three\rB.ZIP  two\r\x1a  | never read\r"
+JOINED = b"OLD.ZIP    An old file still here \r\nNEW.ZIP    New "
+RULER = b"LIST.ZIP   Files\r\n" + b"-" * 20 + b"\r\n"
+MIXED = b"A.ZIP  x\r\n  | y z\r\n  plain words\r\n"
+
+
+class Tree:
+    """A scratch tree of areas; `files` maps relative paths to bytes."""
+
+    def __init__(self, files):
+        self.root = tempfile.mkdtemp(prefix="bbsjoin-batch-")
+        for rel, data in files.items():
+            self.write(rel, data)
+
+    def write(self, rel, data):
+        path = os.path.join(self.root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+    def path(self, rel):
+        return os.path.join(self.root, rel)
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def snapshot(self):
+        """Every entry under the root: files with content and times, directories, links."""
+        out = {}
+        for dirpath, dirnames, filenames in os.walk(self.root):
+            for name in dirnames + filenames:
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, self.root)
+                st = os.lstat(path)
+                if os.path.islink(path):
+                    out[rel] = ("link", os.readlink(path))
+                elif os.path.isdir(path):
+                    out[rel] = ("dir",)
+                else:
+                    with open(path, "rb") as f:
+                        out[rel] = ("file", f.read(), st.st_mtime_ns, st.st_mode)
+        return out
+
+    def contents(self):
+        return {rel: v[1] for rel, v in self.snapshot().items() if v[0] == "file"}
+
+
+def run(args, cwd, env=None):
+    return subprocess.run([BBSJOIN] + args, cwd=cwd, env=env or environment(),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT * 4)
+
+
+def area_tree():
+    return Tree({
+        "areas/dos/FILES.BBS": BARS,
+        "areas/dos/readme.txt": b"not a listing\r\n  | indented\r\n",
+        "areas/dos/FILESX": b"not a listing either\r\n  x\r\n",
+        "areas/games/files.new": PLAIN_LF,
+        "areas/games/arcade/Files": CR_ONLY,
+        "areas/games/arcade/FILES.OLD": JOINED,
+        "areas/misc/files.bbs": RULER,
+        "areas/zz-nolist/notes.txt": b"  nothing\r\n",
+    })
+
+
+class JoinTreeTest(unittest.TestCase):
+    def setUp(self):
+        self.tree = area_tree()
+        os.makedirs(self.tree.path("areas/empty"))
+        # A link to an area is never followed: the area would be joined twice.
+        os.symlink("dos", self.tree.path("areas/link-to-dos"))
+
+    def tearDown(self):
+        self.tree.close()
+
+    def test_explicit_answers(self):
+        before = self.tree.contents()
+        r = run(["--separator=yes", "--strip-hyphens=yes", "--recursive", "areas"],
+                self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr, b"")
+        self.assertEqual(r.stdout.decode().splitlines(), [
+            "Directory: areas/dos",
+            status_line("FILES.BBS"),
+            "Directory: areas/games",
+            status_line("files.new"),
+            "Directory: areas/games/arcade",
+        ] + in_directory_order(self.tree.path("areas/games/arcade"), {
+            "Files": status_line("Files"),
+            "FILES.OLD": "Already joined: FILES.OLD (left as it is)"}) + [
+            "Directory: areas/misc",
+            "Already joined: files.bbs (left as it is)",
+            "Summary: 4 directories, 3 listings joined, 2 already joined, 0 not replaced, "
+            "0 left untouched, 0 failures",
+        ])
+        after = self.tree.contents()
+        joined = {"areas/dos/FILES.BBS", "areas/games/files.new", "areas/games/arcade/Files"}
+        for rel, data in before.items():
+            want = reference_join(data, True, True) if rel in joined else data
+            self.assertEqual(after[rel], want, rel)
+        self.assertEqual(set(after), set(before))  # no "_" listing left anywhere
+
+        # A second run finds nothing to join and changes nothing, times included.
+        snap = self.tree.snapshot()
+        r = run(["--separator=yes", "--strip-hyphens=yes", "--recursive", "areas"],
+                self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.tree.snapshot(), snap)
+        self.assertIn(b"0 listings joined, 5 already joined", r.stdout)
+
+    def test_auto_decides_each_listing(self):
+        self.tree.write("areas/mixed/FILES.BBS", MIXED)
+        self.tree.write("areas/mixed/files.two", BARS)
+        before = self.tree.contents()
+        r = run(["--separator=auto", "--strip-hyphens=no", "--recursive", "areas"],
+                self.tree.root)
+        out = r.stdout.decode().splitlines()
+        self.assertEqual(r.returncode, 1, r.stderr)  # the ambiguous directory
+        self.assertIn(status_line("FILES.BBS") + " (auto: separator yes)", out)
+        self.assertIn(status_line("files.new") + " (auto: separator no)", out)
+        self.assertIn(status_line("Files") + " (auto: separator yes)", out)  # CP437 bar
+        self.assertIn("Ambiguous separator: FILES.BBS (1 of 2 continuation lines of two or "
+                      "more words begin with a separator word)", out)
+        self.assertEqual(out[-1], "Summary: 5 directories, 3 listings joined, 2 already "
+                         "joined, 0 not replaced, 1 left untouched, 0 failures")
+        after = self.tree.contents()
+        want = dict(before)
+        want["areas/dos/FILES.BBS"] = reference_join(BARS, True, False)
+        want["areas/games/files.new"] = reference_join(PLAIN_LF, False, False)
+        want["areas/games/arcade/Files"] = reference_join(CR_ONLY, True, False)
+        # Neither listing of the ambiguous directory is touched, the clear one included.
+        self.assertEqual(after, want)
+
+    def test_dry_run_writes_nothing(self):
+        snap = self.tree.snapshot()
+        r = run(["--separator=auto", "--strip-hyphens=yes", "--dry-run", "--recursive",
+                 "areas"], self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.tree.snapshot(), snap)
+        out = r.stdout.decode().splitlines()
+        joined = reference_join(BARS, True, True)
+        self.assertIn("Would join: FILES.BBS (entries 2, continuation lines 2, bytes %d "
+                      "before, %d after, auto: separator yes)" % (len(BARS), len(joined)), out)
+        self.assertIn("Would join: files.new (entries 2, continuation lines 2, bytes %d "
+                      "before, %d after, auto: separator no)"
+                      % (len(PLAIN_LF), len(reference_join(PLAIN_LF, False, True))), out)
+        self.assertEqual(out[-1], "Summary (dry run): 4 directories, 3 listings to join, "
+                         "2 already joined, 0 left untouched, 0 failures")
+
+    def test_directories_in_the_order_given(self):
+        r = run(["--separator=no", "--strip-hyphens=no", "areas/misc", "areas/empty",
+                 "areas/dos"], self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode().splitlines(), [
+            "Directory: areas/misc", "Already joined: files.bbs (left as it is)",
+            "Directory: areas/empty",
+            "Directory: areas/dos", status_line("FILES.BBS"),
+            "Summary: 3 directories, 1 listings joined, 1 already joined, 0 not replaced, "
+            "0 left untouched, 0 failures"])
+        self.assertEqual(self.tree.contents()["areas/dos/FILES.BBS"],
+                         reference_join(BARS, False, False))
+
+
+def in_directory_order(path, lines):
+    """The lines of `lines` (listing name to line) in the order the directory yields them."""
+    return [lines[name] for name in os.listdir(path) if name in lines]
+
+
+class UsageTest(unittest.TestCase):
+    def test_usage_errors_touch_nothing(self):
+        tree = area_tree()
+        try:
+            snap = tree.snapshot()
+            for args in (["areas"], ["--separator=yes", "areas"],
+                         ["--strip-hyphens=no", "areas"],
+                         ["--separator=maybe", "--strip-hyphens=no", "areas"],
+                         ["--separator=yes", "--strip-hyphens=no", "--recurse", "areas"],
+                         ["--separator=yes", "--separator=no", "--strip-hyphens=no"],
+                         ["--separator=yes", "--strip-hyphens=no", "-x\x1b[2J"]):
+                r = run(args, tree.path("areas/dos"))
+                self.assertEqual(r.returncode, USAGE_EXIT, args)
+                self.assertEqual(r.stdout, b"", args)
+                self.assertIn(b"usage: bbsjoin", r.stderr, args)
+                self.assertNotIn(b"\x1b", r.stderr, args)  # the bad argument is escaped
+                self.assertEqual(tree.snapshot(), snap, args)
+        finally:
+            tree.close()
+
+    def test_help_and_version(self):
+        r = run(["--help"], "/")
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertTrue(r.stdout.startswith(b"usage: bbsjoin"))
+        r = run(["--version"], "/")
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(r.stdout.decode(), r"^bbsjoin \d+\.\d+(\.\d+)*\n$")
+
+
+class FailureTest(unittest.TestCase):
+    def test_failure_is_reported_for_its_directory_and_the_batch_goes_on(self):
+        tree = Tree({"a/FILES.BBS": BARS, "b/FILES.BBS": BARS, "b/files.new": PLAIN_LF,
+                     "c/FILES.BBS": BARS})
+        try:
+            # The new listing's name is taken by a directory: creating it fails even for root.
+            os.mkdir(tree.path("b/_files.new"))
+            r = run(["--separator=yes", "--strip-hyphens=no", "a", "missing", "b", "c"],
+                    tree.root)
+            out = r.stdout.decode().splitlines()
+            self.assertEqual(r.returncode, 2, r.stderr)  # the first failure: no such directory
+            self.assertEqual(out[:5], ["Directory: a", status_line("FILES.BBS"),
+                                       "Directory: missing", "Runtime error 002 at 0004:0040.",
+                                       "Directory: b"])
+            self.assertIn("Runtime error 005 at 0001:0020.", out)
+            self.assertEqual(out[-3:], [
+                "Directory: c", status_line("FILES.BBS"),
+                "Summary: 4 directories, 2 listings joined, 0 already joined, 0 not replaced, "
+                "0 left untouched, 2 failures"])
+            self.assertEqual(r.stderr.decode().splitlines(), [
+                "bbsjoin: missing: No such file or directory",
+                "bbsjoin: b/_files.new: Is a directory"])
+            joined = reference_join(BARS, True, False)
+            got = tree.contents()
+            self.assertEqual(got["a/FILES.BBS"], joined)
+            self.assertEqual(got["c/FILES.BBS"], joined)
+            # The failed directory keeps every old listing; nothing was deleted there.
+            self.assertEqual(got["b/FILES.BBS"], BARS)
+            self.assertEqual(got["b/files.new"], PLAIN_LF)
+        finally:
+            tree.close()
+
+    def test_not_replaced_gives_exit_1(self):
+        tree = Tree({"a/FILES.BBS": BARS})
+        try:
+            r = run(["--separator=yes", "--strip-hyphens=no", "a"], tree.root,
+                    env=environment(comspec="/nonexistent/command"))
+            self.assertEqual(r.returncode, 1, r.stderr)
+            self.assertIn(b"Not replaced: FILES.BBS (new listing kept as _FILES.BBS)\n",
+                          r.stdout)
+            self.assertIn(b"0 already joined, 1 not replaced", r.stdout)
+        finally:
+            tree.close()
+
+
+class NoTerminalTest(unittest.TestCase):
+    def test_runs_without_terminal_or_standard_input(self):
+        tree = area_tree()
+        try:
+            before = tree.contents()
+            # A new session has no controlling terminal; standard input is closed.
+            argv = [shutil.which("setsid"), "--wait", BBSJOIN, "--separator=yes",
+                    "--strip-hyphens=no", "--recursive", "."]
+            r = subprocess.run(argv, cwd=tree.path("areas"), env=environment(),
+                               stdin=subprocess.DEVNULL, capture_output=True,
+                               timeout=TIMEOUT * 4)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stderr, b"")
+            # Relative to ".": the areas are named as a user would write them.
+            self.assertIn(b"Directory: games/arcade\n", r.stdout)
+            self.assertNotIn(b"\x1b", r.stdout)
+            self.assertEqual(tree.contents()["areas/dos/FILES.BBS"],
+                             reference_join(before["areas/dos/FILES.BBS"], True, False))
+        finally:
+            tree.close()
+
+    def test_stop_request_ends_between_directories(self):
+        tree = Tree({"a/FILES.BBS": BARS, "b/FILES.BBS": BARS})
+        try:
+            # The command processor asks bbsjoin to stop while the first replacement runs:
+            # that directory is finished whole, the next is never begun.
+            script = tree.path("stopper")
+            with open(script, "w") as f:
+                f.write("#!/bin/sh\nkill -TERM $PPID\nexec %s \"$@\"\n" % BBSCMD)
+            os.chmod(script, 0o755)
+            r = run(["--separator=yes", "--strip-hyphens=no", "a", "b"], tree.root,
+                    env=environment(comspec=script))
+            self.assertEqual(r.returncode, 255, r.stderr)
+            out = r.stdout.decode().splitlines()
+            self.assertEqual(out[:3], ["Directory: a", status_line("FILES.BBS"),
+                                       "Stopped: 1 directories not done"])
+            self.assertIn("stopped early", out[-1])
+            got = tree.contents()
+            self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False))
+            self.assertEqual(got["b/FILES.BBS"], BARS)
+            self.assertEqual(set(got), {"a/FILES.BBS", "b/FILES.BBS", "stopper"})
+        finally:
+            tree.close()
+
+    def test_progress_on_a_terminal_is_cleared_at_the_end(self):
+        tree = area_tree()
+        try:
+            # Standard error at the terminal, standard output to a log.
+            argv = ["/bin/sh", "-c", 'exec "$0" "$@" > log', BBSJOIN, "--separator=no",
+                    "--strip-hyphens=no", "--recursive", "areas"]
+            with Terminal(argv, cwd=tree.root, env=environment()) as term:
+                self.assertEqual(term.wait_exit(), 0)
+                # Shown after the last directory, then cleared: the screen is empty again.
+                self.assertIn(b"\r4 of 4 directories, ", bytes(term.output))
+                self.assertTrue(bytes(term.output).endswith(b"\r\x1b[K"))
+                self.assertEqual([line for line in term.lines() if line], [])
+            with open(tree.path("log"), "rb") as f:
+                log = f.read()
+            self.assertNotIn(b"\x1b", log)
+            self.assertTrue(log.endswith(b"0 failures\n"))
+        finally:
+            tree.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

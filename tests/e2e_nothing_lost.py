@@ -1,0 +1,232 @@
+"""Nothing is lost, whatever else happens in the directory: a second run at the same time ends
+before it touches anything, a file named like a listing that is really an archive ends the run
+before anything is replaced, and a listing written to during the run is not deleted."""
+
+import bz2
+import gzip
+import io
+import lzma
+import os
+import shutil
+import signal
+import subprocess
+import tarfile
+import tempfile
+import unittest
+import zipfile
+
+from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Terminal, Workdir,
+                     bbsjoin, environment, run_answered, status_line)
+import e2e_faults
+from e2e_faults import SITES, run_faulty
+
+STRACE = shutil.which("strace")
+
+
+def listing(tag, entries=3):
+    out = b""
+    for i in range(entries):
+        out += b"%s%02d.ZIP  Entry %d of %s\r\n   | continued\r\n" % (tag, i, i, tag)
+    return out
+
+
+def joined(data):
+    """`data` (as listing() makes it) joined with a separator and without stripping hyphens."""
+    lines = data.split(b"\r\n")[:-1]
+    out = []
+    for line in lines:
+        if line.startswith(b"   | "):
+            out[-1] += line[len(b"   | "):] + b" "
+        else:
+            out.append(line + b" ")
+    return b"\r\n".join(out)
+
+
+def not_replaced(name):
+    return f"Not replaced: {name} (new listing kept as _{name})"
+
+
+def run_with_stderr(wd, argv):
+    """Runs `argv` at a terminal in `wd`, answering nothing; returns it ended and its stderr."""
+    with tempfile.TemporaryDirectory() as aside:
+        err = os.path.join(aside, "stderr")
+        script = 'err=$1; shift; exec "$@" 2>"$err"'
+        with Terminal(["/bin/sh", "-c", script, "sh", err] + argv, cwd=wd.path) as term:
+            term.wait_exit()
+        with open(err, "rb") as f:
+            return term, f.read()
+
+
+class OneRunPerDirectoryTest(unittest.TestCase):
+    check_failure = e2e_faults.FaultTest.check_failure
+
+    def test_a_second_run_ends_at_once_while_the_first_works(self):
+        data = listing(b"A", 200)
+        with Workdir({"FILES.BBS": data, "FILES.NEW": listing(b"B")}) as wd:
+            first = bbsjoin(wd, env=environment())
+            try:
+                # The first run holds the directory from before its first question on.
+                first.wait_for(QUESTION_SEPARATOR.rstrip())
+                second, err = run_with_stderr(wd, [BBSJOIN])
+                self.check_failure(second, err, 33, "LockDirectory", ".",
+                                   "another run is working in this directory", listing=None)
+                self.assertNotIn(QUESTION_SEPARATOR.rstrip(), second.text())
+                self.assertEqual(sorted(wd.names()), [b"FILES.BBS", b"FILES.NEW"])
+                first.answer(QUESTION_SEPARATOR, "y")
+                first.answer(QUESTION_HYPHENS, "n")
+                self.assertEqual(first.wait_exit(), 0, first.text())
+            finally:
+                first.close()
+            self.assertEqual(wd.snapshot(), {b"FILES.BBS": joined(data),
+                                             b"FILES.NEW": joined(listing(b"B"))})
+            # Once the first run has ended the directory is free again.
+            again = run_answered(wd, "y", "n", env=environment())
+            self.assertEqual(again.exit_code, 0, again.text())
+
+    def test_a_batch_passes_over_a_directory_another_run_works_in(self):
+        held, free = listing(b"H"), listing(b"F")
+        with Workdir() as wd:
+            for area, data in (("held", held), ("free", free)):
+                os.mkdir(wd.file(area))
+                wd.write(area + "/FILES.BBS", data)
+            first = Terminal([BBSJOIN], cwd=os.path.join(wd.path, "held"), env=environment())
+            try:
+                first.wait_for(QUESTION_SEPARATOR.rstrip())
+                batch = subprocess.run(
+                    [BBSJOIN, "--separator=yes", "--strip-hyphens=no", "held", "free"],
+                    cwd=wd.path, env=environment(), stdin=subprocess.DEVNULL,
+                    capture_output=True)
+                self.assertEqual(batch.returncode, 33, batch)
+                log = batch.stdout.decode().splitlines()
+                at = log.index("Directory: held")
+                self.assertEqual(log[at + 1], "Runtime error 033 at %s." % SITES["LockDirectory"])
+                self.assertIn(b"bbsjoin: held: another run is working in this directory\n",
+                              batch.stderr)
+                self.assertEqual(wd.read("held/FILES.BBS"), held)
+                self.assertEqual(sorted(os.listdir(wd.file("held"))), [b"FILES.BBS"])
+                self.assertEqual(wd.read("free/FILES.BBS"), joined(free))
+                first.answer(QUESTION_SEPARATOR, "y")
+                first.answer(QUESTION_HYPHENS, "n")
+                self.assertEqual(first.wait_exit(), 0, first.text())
+            finally:
+                first.close()
+            self.assertEqual(wd.read("held/FILES.BBS"), joined(held))
+
+
+def zip_bytes():
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("FILE_ID.DIZ", b"Listing archive\r\n")
+        z.writestr("FILES.BBS", listing(b"Z", 50))
+    return out.getvalue()
+
+
+def tar_bytes():
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode="w") as t:
+        info = tarfile.TarInfo("FILES.BBS")
+        body = listing(b"T", 5)
+        info.size = len(body)
+        t.addfile(info, io.BytesIO(body))
+    return out.getvalue()
+
+
+class ForeignFileTest(unittest.TestCase):
+    check_failure = e2e_faults.FaultTest.check_failure
+
+    def test_an_archive_named_like_a_listing_ends_the_run_with_nothing_replaced(self):
+        inner = listing(b"X", 50)
+        cases = [
+            ("FILES.ZIP", zip_bytes(), "a ZIP archive"),
+            ("files.gz", gzip.compress(inner), "a gzip file"),
+            ("FILES.BZ2", bz2.compress(inner), "a bzip2 file"),
+            ("FILES.XZ", lzma.compress(inner), "an xz file"),
+            ("FILES.TAR", tar_bytes(), "a tar archive"),
+        ]
+        for name, data, kind in cases:
+            before = {"FILES.BBS": listing(b"A"), name: data}
+            with self.subTest(name), Workdir(before) as wd:
+                term, err = run_faulty(wd)
+                self.check_failure(term, err, 11, "ForeignListing", name,
+                                   f"appears to be {kind}, not a listing; nothing was replaced",
+                                   listing=name)
+                self.assertFalse(wd.exists("_" + name))
+                # Every old file whole; a listing joined before the archive was met keeps its
+                # new listing under its "_" name, as after any failure.
+                after = wd.snapshot()
+                if b"_FILES.BBS" in after:
+                    self.assertEqual(after.pop(b"_FILES.BBS"), joined(listing(b"A")))
+                self.assertEqual(after, {k.encode(): v for k, v in before.items()})
+
+
+def children(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as f:
+        return [int(p) for p in f.read().split()]
+
+
+@unittest.skipUnless(STRACE, "strace is needed to hold the run at an exact point")
+class ChangedListingTest(unittest.TestCase):
+    def run_held_at_last_flush(self, wd, change):
+        """Runs bbsjoin under strace, which stops it at its second flush of a new listing (both
+        listings have then been read to their end); `change(wd, first_joined)` runs while it is
+        stopped, then it goes on. Returns the ended Terminal."""
+        with tempfile.TemporaryDirectory() as aside:
+            log = os.path.join(aside, "trace")
+            argv = [STRACE, "-o", log, "-e", "trace=fsync",
+                    "-e", "inject=fsync:signal=SIGSTOP:when=2", BBSJOIN]
+            with Terminal(argv, cwd=wd.path, env=environment()) as term:
+                term.answer(QUESTION_SEPARATOR, "y")
+                term.answer(QUESTION_HYPHENS, "n")
+                # strace notes the stop once the program is in it; nothing here depends on time.
+                term.wait_until(lambda: "stopped by SIGSTOP" in open(log).read(), "stop")
+                first = [line for line in term.lines() if line.startswith("Reformatting ")][0]
+                change(wd, first.split()[1])
+                (pid,) = children(term.child.pid)
+                os.kill(pid, signal.SIGCONT)
+                term.wait_exit()
+            return term
+
+    def test_a_listing_changed_after_it_was_joined_is_not_replaced(self):
+        def append(wd, name):
+            with open(wd.file(name), "ab") as f:
+                f.write(b"NEW.ZIP    Uploaded meanwhile\r\n")
+
+        def rewrite_same_size(wd, name):
+            # Another program writes a new file and renames it over the listing.
+            data = wd.read(name).replace(b"Entry", b"ENTRY")
+            wd.write(name + ".tmp", data)
+            os.rename(wd.file(name + ".tmp"), wd.file(name))
+
+        for change in (append, rewrite_same_size):
+            originals = {"FILES.BBS": listing(b"A", 500), "FILES.NEW": listing(b"B")}
+            with self.subTest(change.__name__), Workdir(originals) as wd:
+                seen = {}
+
+                def record_and_change(wd, name):
+                    seen["name"] = name
+                    change(wd, name)
+                    seen["data"] = wd.read(name)
+
+                term = self.run_held_at_last_flush(wd, record_and_change)
+                self.assertEqual(term.exit_code, 1, term.text())
+                changed = seen["name"]
+                lines = [line for line in term.lines() if line]
+                order = [line.split()[1] for line in lines if line.startswith("Reformatting ")]
+                self.assertEqual(lines[-3:], [not_replaced(n) for n in order] + [
+                    f"Changed during the run: {changed} (the next run joins it afresh)"])
+                self.assertNotIn(COMPLETE, lines)
+                # No command ran: every listing as it now is, each new listing beside it.
+                want = {k: v for k, v in originals.items()}
+                want[changed] = seen["data"]
+                self.assertEqual(wd.snapshot(), {
+                    **{k.encode(): v for k, v in want.items()},
+                    **{b"_" + k.encode(): joined(v) for k, v in originals.items()}})
+
+                # The next run joins the changed listing afresh over its leftover new listing.
+                term = run_answered(wd, "y", "n", env=environment())
+                self.assertEqual(term.exit_code, 0, term.text())
+                self.assertEqual(wd.snapshot(), {k.encode(): joined(v) for k, v in want.items()})
+
+
+if __name__ == "__main__":
+    unittest.main()
