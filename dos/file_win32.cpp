@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "dos/cp437.h"
+#include "dos/file_identity_win32.h"
 
 namespace dos {
 
@@ -87,6 +88,10 @@ Error File::Write(const char* data, std::size_t n) {
 
 Error File::Sync() {
   return ::FlushFileBuffers(H(handle_)) ? Error() : LastError();
+}
+
+Error File::Identify(FileIdentity* identity) const {
+  return IdentifyHandle(H(handle_), identity);
 }
 
 Error File::Close() {
