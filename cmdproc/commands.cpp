@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "cmdproc/dir_calls.h"
 #include "cmdproc/wildcard.h"
 
 namespace cmdproc {
@@ -95,13 +96,13 @@ bool MatchingFiles(int dir_fd, std::string_view pattern, std::vector<std::string
   return true;
 }
 
-bool SyncDirectory(int dir_fd, std::string* messages) {
-  if (::fsync(dir_fd) == 0) return true;
+bool SyncDirectory(DirCalls& calls, int dir_fd, std::string* messages) {
+  if (SyncDirectoryIfOffered(calls, dir_fd) == 0) return true;
   Say(messages, "Write fault error writing directory");
   return false;
 }
 
-int Delete(const Command& command, int dir_fd, std::string* messages) {
+int Delete(DirCalls& calls, const Command& command, int dir_fd, std::string* messages) {
   if (!ParamsAccepted(command, 1, messages)) return kRefused;
   const std::string& pattern = command.params[0];
   std::vector<std::string> files;
@@ -112,18 +113,18 @@ int Delete(const Command& command, int dir_fd, std::string* messages) {
   }
   bool all = true, any = false;
   for (const std::string& name : files) {
-    if (::unlinkat(dir_fd, name.c_str(), 0) == 0) {
+    if (const int err = calls.Unlink(dir_fd, name); err == 0) {
       any = true;
-    } else if (errno != ENOENT) {  // gone meanwhile: that is what was asked
+    } else if (err != ENOENT) {  // gone meanwhile: that is what was asked
       all = false;
     }
   }
   if (!all) Say(messages, "Access denied");
-  if (any && !SyncDirectory(dir_fd, messages)) all = false;
+  if (any && !SyncDirectory(calls, dir_fd, messages)) all = false;
   return all ? kDone : kFailed;
 }
 
-int Rename(const Command& command, int dir_fd, std::string* messages) {
+int Rename(DirCalls& calls, const Command& command, int dir_fd, std::string* messages) {
   if (!ParamsAccepted(command, 2, messages)) return kRefused;
   const std::string& pattern = command.params[0];
   const std::string& rename_template = command.params[1];
@@ -140,11 +141,9 @@ int Rename(const Command& command, int dir_fd, std::string* messages) {
       duplicate = true;
       continue;
     }
-    // RENAME_NOREPLACE decides in one step that nothing is overwritten; a file system that
-    // cannot promise that refuses, and the file keeps its name.
-    if (::renameat2(dir_fd, name.c_str(), dir_fd, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (const int err = RenameWithoutReplacing(calls, dir_fd, name, target); err == 0) {
       any = true;
-    } else if (errno == EEXIST || errno == ENOENT) {
+    } else if (err == EEXIST || err == ENOENT) {
       duplicate = true;
     } else {
       denied = true;
@@ -152,19 +151,19 @@ int Rename(const Command& command, int dir_fd, std::string* messages) {
   }
   if (duplicate) Say(messages, "Duplicate file name or file not found");
   if (denied) Say(messages, "Access denied");
-  bool synced = !any || SyncDirectory(dir_fd, messages);
+  bool synced = !any || SyncDirectory(calls, dir_fd, messages);
   return duplicate || denied || !synced ? kFailed : kDone;
 }
 
 }  // namespace
 
-int RunCommand(const Command& command, int dir_fd, std::string* messages) {
+int RunCommand(const Command& command, int dir_fd, std::string* messages, DirCalls& calls) {
   if (command.verb.empty()) return kDone;
   if (SameNoCase(command.verb, "DEL") || SameNoCase(command.verb, "ERASE")) {
-    return Delete(command, dir_fd, messages);
+    return Delete(calls, command, dir_fd, messages);
   }
   if (SameNoCase(command.verb, "REN") || SameNoCase(command.verb, "RENAME")) {
-    return Rename(command, dir_fd, messages);
+    return Rename(calls, command, dir_fd, messages);
   }
   Say(messages, "Bad command or file name");
   return kRefused;

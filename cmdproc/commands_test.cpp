@@ -63,12 +63,12 @@ class CommandsTest : public ::testing::Test {
   }
 
   // Runs one command line; returns its status and sets messages_.
-  int Run(const std::string& line) {
+  int Run(const std::string& line, DirCalls& calls = SystemCalls()) {
     Command command;
     std::string error;
     EXPECT_TRUE(ParseCommandLine(line, &command, &error)) << line;
     messages_.clear();
-    return RunCommand(command, fd_, &messages_);
+    return RunCommand(command, fd_, &messages_, calls);
   }
 
   testing_support::TempDir temp_{"bbscmd-test"};
@@ -254,6 +254,115 @@ TEST_F(CommandsTest, ListingsWithPathLikeNamesArePutBack) {
   EXPECT_EQ(Run("del Files.* > NUL"), kDone);
   EXPECT_EQ(Run("rename _Files.* files.* > NUL"), kDone);
   EXPECT_EQ(Read(), (Tree{{"FILES..BBS", "new 1"}, {"files.a\\b", "new 2"}}));
+}
+
+// The system's calls, but refusing some with the errno a file system gives when it does not
+// offer them (0: let the call through), and counting the plain renames.
+class RefusingCalls : public DirCalls {
+ public:
+  int no_replace = 0, link = 0, unlink = 0, sync = 0;
+  int plain_renames = 0, links = 0;
+
+  int RenameNoReplace(int dir_fd, const std::string& from, const std::string& to) override {
+    return no_replace != 0 ? no_replace : DirCalls::RenameNoReplace(dir_fd, from, to);
+  }
+  int Link(int dir_fd, const std::string& from, const std::string& to) override {
+    if (link != 0) return link;
+    const int err = DirCalls::Link(dir_fd, from, to);
+    if (err == 0) ++links;
+    return err;
+  }
+  int Unlink(int dir_fd, const std::string& name) override {
+    return unlink != 0 && links > 0 ? unlink : DirCalls::Unlink(dir_fd, name);
+  }
+  int Rename(int dir_fd, const std::string& from, const std::string& to) override {
+    ++plain_renames;
+    return DirCalls::Rename(dir_fd, from, to);
+  }
+  int SyncDirectory(int dir_fd) override {
+    return sync != 0 ? sync : DirCalls::SyncDirectory(dir_fd);
+  }
+};
+
+TEST_F(CommandsTest, RenameWithoutReplacingWhereTheFileSystemCannotInOneStep) {
+  const struct {
+    const char* what;
+    int no_replace, link;
+    int links, plain_renames;  // the way the renames went
+  } cases[] = {
+      {"in one step", 0, 0, 0, 0},
+      {"no-replace rename not offered: second name", EINVAL, 0, 1, 0},
+      {"not implemented: second name", ENOSYS, 0, 1, 0},
+      {"hard links refused too: free name checked", EINVAL, EPERM, 0, 1},
+      {"neither offered: free name checked", EOPNOTSUPP, EOPNOTSUPP, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    close(fd_);
+    fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Make({{"_FILES.BBS", "new 1"}, {"_FILES.BAK", "new 2"}, {"FILES.BAK", "taken"}});
+    RefusingCalls calls;
+    calls.no_replace = c.no_replace;
+    calls.link = c.link;
+    // The taken name stops its rename whichever way; the other goes through.
+    EXPECT_EQ(Run("rename _Files.* files.*", calls), kFailed);
+    EXPECT_EQ(messages_, "Duplicate file name or file not found\r\n");
+    EXPECT_EQ(Read(),
+              (Tree{{"FILES.BBS", "new 1"}, {"_FILES.BAK", "new 2"}, {"FILES.BAK", "taken"}}));
+    EXPECT_EQ(calls.links, c.links);
+    EXPECT_EQ(calls.plain_renames, c.plain_renames);
+  }
+}
+
+TEST_F(CommandsTest, OnlyRefusalsOfWhatIsNotOfferedArePassedOver) {
+  const struct {
+    const char* what;
+    int no_replace, unlink, sync;
+    int status;
+    std::string messages;
+    Tree left;
+  } cases[] = {
+      {"directory flush not offered", 0, 0, EINVAL, kDone, "", {{"FILES.BBS", "new"}}},
+      {"directory flush failed",
+       0,
+       0,
+       EIO,
+       kFailed,
+       "Write fault error writing directory\r\n",
+       {{"FILES.BBS", "new"}}},
+      {"rename refused for a real reason",
+       EACCES,
+       0,
+       0,
+       kFailed,
+       "Access denied\r\n",
+       {{"_FILES.BBS", "new"}}},
+      // The file is then under both names, whole.
+      {"old name cannot be removed",
+       EINVAL,
+       EACCES,
+       0,
+       kFailed,
+       "Access denied\r\n",
+       {{"_FILES.BBS", "new"}, {"FILES.BBS", "new"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    close(fd_);
+    fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Make({{"_FILES.BBS", "new"}});
+    RefusingCalls calls;
+    calls.no_replace = c.no_replace;
+    calls.unlink = c.unlink;
+    calls.sync = c.sync;
+    EXPECT_EQ(Run("rename _Files.* files.*", calls), c.status);
+    EXPECT_EQ(messages_, c.messages);
+    EXPECT_EQ(Read(), c.left);
+  }
 }
 
 }  // namespace

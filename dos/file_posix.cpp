@@ -54,9 +54,11 @@ Error File::Create(const std::string& name, const File* like) {
   struct stat old;
   if (::fstat(Fd(like->handle_), &old) != 0) return Error::LastErrno();
   // Owner first: changing it clears set-id bits that fchmod then puts back. Only a
-  // privileged process may give a file away, so a refusal there is no failure.
+  // privileged process may give a file away, and some network and FUSE file systems keep no
+  // owners at all, so a refusal there is no failure.
   if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) &&
-      ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+      ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM && errno != EINVAL &&
+      errno != ENOSYS && errno != EOPNOTSUPP) {
     return Error::LastErrno();
   }
   if (::fchmod(fd, old.st_mode & 07777) != 0) return Error::LastErrno();

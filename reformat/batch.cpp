@@ -14,6 +14,7 @@
 #include "reformat/area.h"
 #include "reformat/change_check.h"
 #include "reformat/join_entries.h"
+#include "reformat/listing_kind.h"
 #include "reformat/replace.h"
 #include "reformat/run_lock.h"
 #include "reformat/sites.h"
@@ -79,8 +80,9 @@ class Output {
 };
 
 std::string StatusText(const std::string& name) {
-  return "Reformatting " + dos::EscapeName(name) +
-         strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
+  const std::string shown = dos::EscapeName(name);
+  return "Reformatting " + shown +
+         strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
 }
 
 // Static, like the joiner's: the program's memory does not grow with a listing's size.
@@ -124,11 +126,29 @@ void Check(const dos::Error& error, dos::Location where, const std::string& subj
 ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
-  FileSource source(SurveyFile);
-  ListingSurvey survey;
-  Check(SurveyStream(source, SurveyBuf, strip_hyphens, &survey), site::kSurveyReadListing, name);
+  SurveyScanner scanner(strip_hyphens);
+  // The head first, to tell a binary file that bears a listing's name before it is planned:
+  // the same check, and the same failure, as the join's own.
+  std::size_t head = 0;
+  for (;;) {
+    std::size_t got = 0;
+    Check(SurveyFile.Read(SurveyBuf + head, sizeof SurveyBuf - head, &got),
+          site::kSurveyReadListing, name);
+    head += got;
+    if (got == 0 || head >= kSignatureBytes) break;
+  }
+  if (const std::string_view kind = ForeignFormat({SurveyBuf, std::min(head, kSignatureBytes)});
+      !kind.empty()) {
+    dos::RunError(dos::Error::Dos(dos::kInvalidFormat), site::kSurveyForeignListing, name,
+                  "appears to be " + std::string(kind) + ", not a listing; nothing was replaced");
+  }
+  scanner.Feed({SurveyBuf, head});
+  for (std::size_t got = head; got != 0;) {
+    Check(SurveyFile.Read(SurveyBuf, sizeof SurveyBuf, &got), site::kSurveyReadListing, name);
+    scanner.Feed({SurveyBuf, got});
+  }
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
-  return survey;
+  return scanner.Finish();
 }
 
 // The size of the joined listing, joined into nothing.

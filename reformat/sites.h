@@ -52,5 +52,6 @@ inline constexpr dos::Location kChangeDirectory{0x0004, 0x0040};
 inline constexpr dos::Location kSaveDirectory{0x0004, 0x0050};
 inline constexpr dos::Location kWalkDirectory{0x0004, 0x0060};
 inline constexpr dos::Location kWriteLog{0x0004, 0x0070};
+inline constexpr dos::Location kSurveyForeignListing{0x0004, 0x0080};
 
 }  // namespace reformat::site

@@ -112,17 +112,4 @@ ListingSurvey SurveyScanner::Finish() {
   return survey_;
 }
 
-dos::Error SurveyStream(ByteSource& in, std::span<char> buf, bool strip_hyphens,
-                        ListingSurvey* survey) {
-  SurveyScanner scanner(strip_hyphens);
-  for (;;) {
-    std::size_t got = 0;
-    if (dos::Error e = in.Read(buf.data(), buf.size(), &got); !e.ok()) return e;
-    if (got == 0) break;
-    scanner.Feed(std::string_view(buf.data(), got));
-  }
-  *survey = scanner.Finish();
-  return dos::Error();
-}
-
 }  // namespace reformat

@@ -4,11 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
-
-#include "dos/error.h"
-#include "reformat/join.h"
 
 namespace reformat {
 
@@ -69,9 +65,5 @@ class SurveyScanner {
   int last_word_length_ = 0;
   unsigned char last_word_byte_ = 0;
 };
-
-// Surveys everything `in` yields, read through `buf`. Stops at the first failed Read.
-dos::Error SurveyStream(ByteSource& in, std::span<char> buf, bool strip_hyphens,
-                        ListingSurvey* survey);
 
 }  // namespace reformat

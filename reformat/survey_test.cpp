@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "reformat/join.h"
+
 namespace reformat {
 namespace {
 
@@ -94,16 +96,6 @@ TEST(SurveyTest, EveryJoinedListingIsAlreadyJoined) {
   // The ruler that lost a dash on every run is joined once and then left.
   const std::string ruler = "A.ZIP x\r\n" + std::string(20, '-') + "\r\n";
   EXPECT_TRUE(Survey(ruler, true).AlreadyJoined());
-}
-
-TEST(SurveyTest, StreamReadsEverything) {
-  MemorySource source("A x\r\n  | y z\r\n", 3);
-  char buf[4];
-  ListingSurvey s;
-  ASSERT_TRUE(SurveyStream(source, buf, false, &s).ok());
-  EXPECT_EQ(s.bytes, 14u);
-  EXPECT_EQ(s.continuations, 1u);
-  EXPECT_EQ(s.Separator(), SeparatorVerdict::kYes);
 }
 
 }  // namespace

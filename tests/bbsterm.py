@@ -54,11 +54,16 @@ def status_line(name, done=True):
     return "Reformatting " + name + " " * blanks + "..." + ("Done." if done else "")
 
 
+# Where scratch directories are made (None: the system's temporary folder); a test module sets
+# it to run the same tests on another file system.
+WORKDIR_ROOT = None
+
+
 class Workdir:
     """A scratch directory, removed again by close() or at the end of a with block."""
 
     def __init__(self, files=None, for_nobody=False):
-        self.path = tempfile.mkdtemp(prefix="bbsjoin-e2e-")
+        self.path = tempfile.mkdtemp(prefix="bbsjoin-e2e-", dir=WORKDIR_ROOT)
         if for_nobody:
             os.chmod(self.path, 0o777)
         for name, data in (files or {}).items():

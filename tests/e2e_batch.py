@@ -219,6 +219,26 @@ def in_directory_order(path, lines):
     return [lines[name] for name in os.listdir(path) if name in lines]
 
 
+class HostileNameTest(unittest.TestCase):
+    def test_control_bytes_never_reach_the_log(self):
+        root = tempfile.mkdtemp(prefix="bbsjoin-batch-")
+        try:
+            area = os.path.join(os.fsencode(root), b"a\x1b]0;x\x07")
+            os.mkdir(area)
+            with open(os.path.join(area, b"files.\x1b[2J\x9b"), "wb") as f:
+                f.write(BARS)
+            r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "."], root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.splitlines()[:2], [
+                b"Directory: a\\x1B]0;x\\x07",
+                b"Reformatting files.\\x1B[2J\\x9B ...Done."])
+            self.assertFalse(any((b < 0x20 and b != 0x0A) or b >= 0x7F for b in r.stdout), r.stdout)
+            with open(os.path.join(area, b"files.\x1b[2J\x9b"), "rb") as f:
+                self.assertEqual(f.read(), reference_join(BARS, True, False))
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+
 class UsageTest(unittest.TestCase):
     def test_usage_errors_touch_nothing(self):
         tree = area_tree()
@@ -277,6 +297,27 @@ class FailureTest(unittest.TestCase):
             # The failed directory keeps every old listing; nothing was deleted there.
             self.assertEqual(got["b/FILES.BBS"], BARS)
             self.assertEqual(got["b/files.new"], PLAIN_LF)
+        finally:
+            tree.close()
+
+    def test_a_file_that_is_not_a_listing_fails_its_directory_only(self):
+        # A ZIP archive's local header (deflated FILE_ID.DIZ), then bytes that look continued.
+        zip_head = (b"PK\x03\x04\x14\x00\x00\x00\x08\x00|\x90\x90]\x8F\xC9\x8A\xB3\x0A\x00"
+                    b"\x00\x00\x08\x00\x00\x00\x0B\x00\x00\x00FILE_ID.DIZsT(\xC9\xCF\xCF\xE1"
+                    b"\r\n  | looks continued\r\n")
+        tree = Tree({"a/FILES.BBS": BARS, "a/FILES.ZIP": zip_head, "b/FILES.BBS": BARS})
+        try:
+            for dry in ([], ["--dry-run"]):
+                r = run(["--separator=yes", "--strip-hyphens=no", "a", "b"] + dry, tree.root)
+                self.assertEqual(r.returncode, 11, r.stderr)
+                out = r.stdout.decode().splitlines()
+                self.assertEqual(out[:2], ["Directory: a", "Runtime error 011 at 0004:0080."])
+                self.assertEqual(r.stderr.decode(), "bbsjoin: a/FILES.ZIP: appears to be a ZIP "
+                                 "archive, not a listing; nothing was replaced\n")
+                got = tree.contents()
+                self.assertEqual((got["a/FILES.BBS"], got["a/FILES.ZIP"]), (BARS, zip_head))
+                self.assertEqual(set(got), {"a/FILES.BBS", "a/FILES.ZIP", "b/FILES.BBS"})
+            self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
         finally:
             tree.close()
 
