@@ -3,10 +3,29 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "dos/cp437.h"
 
 namespace dos {
+
+namespace {
+
+// A thread that owns a mutex acquires it again at once, so the locks this process holds are
+// also kept here by name: a second holder in the same process is refused as any other.
+std::mutex held_guard;
+std::map<SysHandle, std::wstring> held_names;
+
+bool HeldHere(const std::wstring& name) {
+  for (const auto& [handle, held_name] : held_names) {
+    if (held_name == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 DirLock::~DirLock() {
   Release();
@@ -30,11 +49,14 @@ Error DirLock::Acquire(const std::string& path) {
   ::CloseHandle(dir);
   if (!known) return Error::FromWin32(info_error);
 
-  wchar_t name[96];
-  std::swprintf(name, sizeof name / sizeof name[0], L"Global\\bbsjoin-dir-%08lx-%08lx%08lx",
+  wchar_t buf[96];
+  std::swprintf(buf, sizeof buf / sizeof buf[0], L"Global\\bbsjoin-dir-%08lx-%08lx%08lx",
                 info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  const std::wstring name = buf;
+  const std::lock_guard<std::mutex> guard(held_guard);
+  if (HeldHere(name)) return Error::FromWin32(ERROR_LOCK_VIOLATION);
   // Not inherited: a program this one runs never holds the lock.
-  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex == nullptr) return Error::FromWin32(::GetLastError());
   const DWORD waited = ::WaitForSingleObject(mutex, 0);
   if (waited == WAIT_TIMEOUT) {
@@ -47,6 +69,7 @@ Error DirLock::Acquire(const std::string& path) {
     return error;
   }
   handle_ = reinterpret_cast<SysHandle>(mutex);
+  held_names[handle_] = name;
   held_ = true;
   return Error();
 }
@@ -54,6 +77,10 @@ Error DirLock::Acquire(const std::string& path) {
 void DirLock::Release() {
   if (handle_ == kNoHandle) return;
   const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  {
+    const std::lock_guard<std::mutex> guard(held_guard);
+    held_names.erase(handle_);
+  }
   ::ReleaseMutex(mutex);
   ::CloseHandle(mutex);
   handle_ = kNoHandle;
