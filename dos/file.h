@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dos/error.h"
@@ -27,8 +28,18 @@ class File {
   Error Create(const std::string& name, const File* like);
   // Reads up to `cap` bytes; *got is 0 at the end of the file.
   Error Read(char* buf, std::size_t cap, std::size_t* got);
+  // Reads up to `cap` bytes from byte `offset` of the file, leaving the place of Read as it
+  // is; *got is 0 at or past the end of the file.
+  Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got);
   // Writes all `n` bytes; a write that stores fewer (disk full, size limit) is kDiskWrite.
   Error Write(const char* data, std::size_t n);
+  // Writes all `n` bytes at byte `offset` of the file, as Write does, leaving the place of
+  // Write as it is.
+  Error WriteAt(std::uint64_t offset, const char* data, std::size_t n);
+  // Asks the system to start writing bytes [offset, offset + n) to stable storage, and returns
+  // without waiting. A hint only: nothing is reported, and Sync must still follow. Does nothing
+  // where the system offers no such request.
+  void StartWriteback(std::uint64_t offset, std::uint64_t n);
   // Flushes the file's data to stable storage.
   Error Sync();
   // The identity of the open file, as it is now.

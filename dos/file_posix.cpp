@@ -78,8 +78,41 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   return Error();
 }
 
+Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+  ssize_t n;
+  do {
+    n = ::pread(Fd(handle_), buf, cap, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *got = 0;
+    return Error::LastErrno();
+  }
+  *got = static_cast<std::size_t>(n);
+  return Error();
+}
+
 Error File::Write(const char* data, std::size_t n) {
   return WriteAll(handle_, std::string_view(data, n));
+}
+
+void File::StartWriteback(std::uint64_t offset, std::uint64_t n) {
+  // Failures of the disk show again at the Sync that must follow.
+  (void)::sync_file_range(Fd(handle_), static_cast<off_t>(offset), static_cast<off_t>(n),
+                          SYNC_FILE_RANGE_WRITE);
+}
+
+Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+  const int fd = Fd(handle_);
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fd, data, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return Error::LastErrno();
+    if (put == 0) return Error::FromErrno(ENOSPC);
+    data += put;
+    n -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return Error();
 }
 
 Error File::Sync() {

@@ -89,7 +89,6 @@ std::string StatusText(const std::string& name) {
 char SurveyBuf[64 * 1024];
 char DryInBuf[64 * 1024];
 char DryOutBuf[64 * 1024];
-std::string DryLine;
 dos::File SurveyFile;
 
 class FileSource : public ByteSource {
@@ -97,6 +96,9 @@ class FileSource : public ByteSource {
   explicit FileSource(dos::File& file) : file_(file) {}
   dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
     return file_.Read(buf, cap, got);
+  }
+  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override {
+    return file_.ReadAt(offset, buf, cap, got);
   }
 
  private:
@@ -157,7 +159,7 @@ std::uint64_t JoinedSize(const std::string& name, JoinFlags flags) {
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   FileSource source(SurveyFile);
   CountingSink sink;
-  const JoinResult result = JoinStream(source, DryInBuf, sink, DryOutBuf, DryLine, flags);
+  const JoinResult result = JoinStream(source, DryInBuf, sink, DryOutBuf, flags);
   Check(result.error, site::kSurveyReadListing, name);
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
   return sink.bytes;

@@ -1,9 +1,11 @@
 #include "reformat/join.h"
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstring>
 
-#include "strutil/strutil.h"
+#include "dos/line_end.h"
 
 namespace reformat {
 
@@ -16,19 +18,27 @@ constexpr char kBlank = ' ';
 constexpr char kHyphen = '-';
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Collects output in out_buf and hands it to the sink a buffer at a time.
+// Collects output in one half of out_buf and hands it to the sink a half at a time, filling
+// the other half meanwhile: the sink may still be reading the half it was given last.
 class OutBuffer {
  public:
-  OutBuffer(ByteSink& sink, std::span<char> buf) : sink_(sink), buf_(buf) {}
+  OutBuffer(ByteSink& sink, std::span<char> buf)
+      : sink_(sink),
+        buf_(buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
+        other_(buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
 
-  dos::Error Put(std::string_view text) {
-    if (text.size() > buf_.size() - used_) {
+  dos::Error Put(const char* text, std::size_t n) {
+    if (n > buf_.size() - used_) {
       if (dos::Error e = Flush(); !e.ok()) return e;
-      // Text that would not fit an empty buffer goes straight through.
-      if (text.size() >= buf_.size()) return sink_.Write(text.data(), text.size());
+      // Text that would not fit an empty buffer goes straight through, and must be stored
+      // before the read buffer that holds it is filled again.
+      if (n >= buf_.size()) {
+        if (dos::Error e = sink_.Write(text, n); !e.ok()) return e;
+        return sink_.Finish();
+      }
     }
-    std::memcpy(buf_.data() + used_, text.data(), text.size());
-    used_ += text.size();
+    std::memcpy(buf_.data() + used_, text, n);
+    used_ += n;
     return dos::Error();
   }
 
@@ -40,70 +50,127 @@ class OutBuffer {
     return dos::Error();
   }
 
+  dos::Error PutBlanks(std::uint64_t n) {
+    while (n > 0) {
+      if (used_ == buf_.size()) {
+        if (dos::Error e = Flush(); !e.ok()) return e;
+      }
+      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(n, Room()));
+      std::memset(buf_.data() + used_, kBlank, part);
+      used_ += part;
+      n -= part;
+    }
+    return dos::Error();
+  }
+
+  // Free space at the end of the buffer, for a caller that fills it in place; Flush first
+  // when there is none. Commit(n) then takes n bytes of it.
+  char* Free() { return buf_.data() + used_; }
+  std::size_t Room() const { return buf_.size() - used_; }
+  void Commit(std::size_t n) { used_ += n; }
+
   dos::Error Flush() {
     if (used_ == 0) return dos::Error();
     std::size_t n = used_;
     used_ = 0;
-    return sink_.Write(buf_.data(), n);
+    dos::Error e = sink_.Write(buf_.data(), n);
+    std::swap(buf_, other_);
+    // A buffer too small to halve is filled again at once: its bytes must be stored first.
+    if (e.ok() && buf_.data() == other_.data()) e = sink_.Finish();
+    return e;
   }
 
  private:
   ByteSink& sink_;
   std::span<char> buf_;
+  std::span<char> other_;
   std::size_t used_ = 0;
 };
 
-// Cuts the source into lines. Data past the first Ctrl-Z is never looked at.
-class LineReader {
- public:
-  LineReader(ByteSource& source, std::span<char> buf) : source_(source), buf_(buf) {}
+// Eight bytes a step: the first byte that differs from a blank is the lowest differing byte
+// of the word in memory order.
+std::size_t CountBlanks(const char* p, const char* end) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  const char* q = p;
+  while (end - q >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, q, 8);
+    if (const std::uint64_t diff = word ^ kBlanks; diff != 0) {
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                  : std::countl_zero(diff);
+      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(bits / 8);
+    }
+    q += 8;
+  }
+  while (q < end && *q == kBlank) ++q;
+  return static_cast<std::size_t>(q - p);
+}
 
-  // Reads the next line, without its line end. *line points into the read buffer, or into
-  // `spill` when the line crosses a refill; it stays valid until the next call.
-  // *got_line is false at the end.
-  dos::Error Next(std::string& spill, std::string_view* line, bool* got_line) {
-    *got_line = false;
-    if (dos::Error e = SkipLfAfterCr(); !e.ok() || pos_ == end_) return e;
-    *got_line = true;
-    std::size_t stop = FindLineEnd();
-    if (stop < end_) {  // the whole line is in the buffer: no copy
-      *line = std::string_view(buf_.data() + pos_, stop - pos_);
-      EndLineAt(stop);
-      return dos::Error();
-    }
-    spill.clear();
+std::size_t CountNonBlanks(const char* p, const char* end) {
+  const char* q = p;
+  while (q < end && *q != kBlank) ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
+// Joins a stream a piece of a line at a time, never holding a line whole. What a line adds
+// depends only on its first characters (entry or continuation line, which words to drop) and
+// its last ones (trailing blanks, a final hyphen), so between them the text is passed on as it
+// comes and only a few counters are carried over a refill of the read buffer. The one thing
+// that may have to be written after it has left the buffer, the first word of a continuation
+// line that turns out to have no second word in separator mode, is read again from the source.
+class Joiner {
+ public:
+  Joiner(ByteSource& in, std::span<char> in_buf, OutBuffer& out, JoinFlags flags)
+      : in_(in), buf_(in_buf), out_(out), flags_(flags) {}
+
+  JoinResult Run() {
     for (;;) {
-      spill.append(buf_.data() + pos_, stop - pos_);
-      if (stop < end_) {
-        EndLineAt(stop);
-        break;
+      if (pos_ == end_) {
+        if (dos::Error e = Fill(); !e.ok()) return {e, JoinStep::kRead};
+        if (pos_ == end_) break;
       }
-      pos_ = end_;
-      if (dos::Error e = Fill(); !e.ok()) return e;
-      // A last line without a line end is still a line.
-      if (pos_ == end_) break;
-      stop = FindLineEnd();
+      if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill
+        skip_lf_ = false;
+        if (buf_[pos_] == kLf) ++pos_;
+        continue;
+      }
+      const char* line = buf_.data() + pos_;
+      const char* stop = dos::FindLineEnd(line, buf_.data() + end_);
+      if (JoinResult r = Segment(line, stop); !r.ok()) return r;
+      pos_ = static_cast<std::size_t>(stop - buf_.data());
+      if (pos_ < end_) {
+        if (buf_[pos_++] == kCr) {
+          if (pos_ == end_) {
+            skip_lf_ = true;
+          } else if (buf_[pos_] == kLf) {
+            ++pos_;
+          }
+        }
+        if (JoinResult r = EndLine(); !r.ok()) return r;
+      }
     }
-    *line = spill;
-    return dos::Error();
+    // A last line without a line end is still a line.
+    if (state_ != State::kLineStart) {
+      if (JoinResult r = EndLine(); !r.ok()) return r;
+    }
+    return {};
   }
 
  private:
-  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  // Where the current line stands. A line starts in kLineStart; a continuation line passes
+  // kLead (its indent) and, in separator mode, kWord (its first word) and kGap (the blanks
+  // behind it); once what the line writes is known to start, it is in kText.
+  enum class State { kLineStart, kLead, kWord, kGap, kText };
+  // What kind of line is in kText, which says what a line that turns out empty writes.
+  enum class Kind { kEntry, kContinuation, kSecondWord };
 
-  // Passes over the CR or LF at `stop`, noting whether an LF may follow that belongs to it.
-  void EndLineAt(std::size_t stop) {
-    skip_lf_ = buf_[stop] == kCr;
-    pos_ = stop + 1;
-  }
-
-  // Refills an exhausted buffer; afterwards pos_ == end_ only at the end of the data.
+  // Reads the next block; afterwards pos_ == end_ only at the end of the data.
   dos::Error Fill() {
+    buf_offset_ += end_;
     pos_ = end_ = 0;
-    next_cr_ = next_lf_ = kUnknown;
     if (data_ended_) return dos::Error();
     std::size_t got = 0;
-    if (dos::Error e = source_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
+    if (dos::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
     if (got == 0) {
       data_ended_ = true;
       return dos::Error();
@@ -116,75 +183,211 @@ class LineReader {
     return dos::Error();
   }
 
-  // Makes a byte available at pos_ (unless the data has ended), passing over the LF that
-  // belongs to a CR LF line end even across a buffer boundary.
-  dos::Error SkipLfAfterCr() {
-    for (;;) {
-      if (pos_ == end_) {
-        if (dos::Error e = Fill(); !e.ok() || pos_ == end_) return e;
+  std::uint64_t OffsetOf(const char* p) const {
+    return buf_offset_ + static_cast<std::uint64_t>(p - buf_.data());
+  }
+
+  // Takes the bytes [p, stop) of the current line, which holds no line end. The states come
+  // in the order a line passes them, so a line's start is taken in one go.
+  JoinResult Segment(const char* p, const char* stop) {
+    if (p == stop) return {};
+    switch (state_) {
+      case State::kLineStart:
+        if (*p != kBlank) {
+          Begin(Kind::kEntry);
+          break;
+        }
+        lead_ = 0;
+        state_ = State::kLead;
+        [[fallthrough]];
+      case State::kLead: {
+        const std::size_t n = CountBlanks(p, stop);
+        lead_ += n;
+        p += n;
+        if (p == stop) return {};
+        if (!flags_.separator_mode) {
+          Begin(Kind::kContinuation);
+          break;
+        }
+        word_offset_ = OffsetOf(p);
+        word_size_ = 0;
+        state_ = State::kWord;
+        [[fallthrough]];
       }
-      if (!skip_lf_) return dos::Error();
-      skip_lf_ = false;
-      if (buf_[pos_] == kLf) ++pos_;
+      case State::kWord: {
+        const std::size_t n = CountNonBlanks(p, stop);
+        word_size_ += n;
+        p += n;
+        if (n > 0) word_last_ = p[-1];
+        if (p == stop) return {};
+        gap_ = 0;
+        state_ = State::kGap;
+        [[fallthrough]];
+      }
+      case State::kGap: {
+        const std::size_t n = CountBlanks(p, stop);
+        gap_ += n;
+        p += n;
+        if (p == stop) return {};
+        Begin(Kind::kSecondWord);
+        break;
+      }
+      case State::kText:
+        break;
     }
+    if (dos::Error e = Text(p, stop); !e.ok()) return {e, JoinStep::kWrite};
+    return {};
   }
 
-  // Position of the first CR or LF at or after pos_, or end_. Each byte is scanned at most
-  // once per character sought, so the work stays linear however the line ends are mixed.
-  std::size_t FindLineEnd() {
-    next_cr_ = Cached(next_cr_, kCr);
-    next_lf_ = Cached(next_lf_, kLf);
-    return std::min(next_cr_, next_lf_);
+  void Begin(Kind kind) {
+    state_ = State::kText;
+    kind_ = kind;
+    started_ = false;
   }
 
-  std::size_t Cached(std::size_t cached, char c) const {
-    if (cached != kUnknown && cached >= pos_) return cached;
-    const void* hit = std::memchr(buf_.data() + pos_, c, end_ - pos_);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buf_.data()) : end_;
+  // Passes on text of a line in kText. Its trailing blanks and, when hyphens are stripped, a
+  // final hyphen are held back until more text shows that they are not the line's last.
+  dos::Error Text(const char* p, const char* stop) {
+    const char* q = stop;
+    while (q > p && q[-1] == kBlank) --q;
+    if (q == p) {
+      held_blanks_ += static_cast<std::uint64_t>(stop - p);
+      return dos::Error();
+    }
+    const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
+    const char* text_end = hold ? q - 1 : q;
+    if (held_hyphen_ || held_blanks_ > 0 || text_end > p) {
+      if (dos::Error e = Start(); !e.ok()) return e;
+      if (held_hyphen_) {
+        if (dos::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
+      }
+      if (dos::Error e = out_.PutBlanks(held_blanks_); !e.ok()) return e;
+      if (dos::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok()) return e;
+    }
+    held_hyphen_ = hold;
+    held_blanks_ = static_cast<std::uint64_t>(stop - q);
+    return dos::Error();
   }
 
-  ByteSource& source_;
+  // The line is known to write its text: an entry line first ends the entry before it.
+  dos::Error Start() {
+    if (started_) return dos::Error();
+    started_ = true;
+    if (kind_ != Kind::kEntry) return dos::Error();
+    const bool first = at_file_start_;
+    at_file_start_ = false;
+    return first ? dos::Error() : out_.Put(kLineEnd.data(), kLineEnd.size());
+  }
+
+  // Writes what the line still owes at its end, and readies the next line.
+  JoinResult EndLine() {
+    const State state = state_;
+    const bool hyphen = held_hyphen_;
+    state_ = State::kLineStart;
+    held_hyphen_ = false;
+    held_blanks_ = 0;
+    dos::Error e;
+    switch (state) {
+      case State::kLineStart:  // an empty line
+      case State::kLead:       // blanks alone: nothing is left of them but the joining blank
+        e = out_.PutByte(kBlank);
+        break;
+      case State::kWord:
+      case State::kGap: {
+        // Separator mode, one word only: the line is written whole, indent included.
+        const bool strip = flags_.strip_hyphens && word_last_ == kHyphen;
+        e = out_.PutBlanks(lead_);
+        if (e.ok()) {
+          if (JoinResult r = PutWord(word_size_ - (strip ? 1 : 0)); !r.ok()) return r;
+        }
+        if (e.ok() && !strip) e = out_.PutByte(kBlank);
+        break;
+      }
+      case State::kText:
+        if (!hyphen) {
+          e = out_.PutByte(kBlank);
+        } else if (!started_) {
+          // The held hyphen was all the text: the line is left with fewer words than it
+          // seemed, and a continuation line is then written whole without its hyphen.
+          if (kind_ != Kind::kEntry) e = out_.PutBlanks(lead_);
+          if (e.ok() && kind_ == Kind::kSecondWord) {
+            if (JoinResult r = PutWord(word_size_); !r.ok()) return r;
+            e = out_.PutBlanks(gap_);
+          }
+        }
+        break;
+    }
+    if (!e.ok()) return {e, JoinStep::kWrite};
+    return {};
+  }
+
+  // Writes the first `n` bytes of the current line's first word: from the read buffer while
+  // it is still there, else read again from the source.
+  JoinResult PutWord(std::uint64_t n) {
+    if (word_offset_ >= buf_offset_ && word_offset_ + n <= buf_offset_ + end_) {
+      const char* word = buf_.data() + (word_offset_ - buf_offset_);
+      if (dos::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
+        return {e, JoinStep::kWrite};
+      }
+      return {};
+    }
+    std::uint64_t offset = word_offset_;
+    while (n > 0) {
+      if (out_.Room() == 0) {
+        if (dos::Error e = out_.Flush(); !e.ok()) return {e, JoinStep::kWrite};
+      }
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, out_.Room()));
+      std::size_t got = 0;
+      if (dos::Error e = in_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
+        return {e, JoinStep::kRead};
+      }
+      // The listing has shrunk under us since the word was read.
+      if (got == 0) return {dos::Error::FromErrno(EIO), JoinStep::kRead};
+      out_.Commit(got);
+      offset += got;
+      n -= got;
+    }
+    return {};
+  }
+
+  ByteSource& in_;
   std::span<char> buf_;
+  OutBuffer& out_;
+  const JoinFlags flags_;
+
+  std::uint64_t buf_offset_ = 0;  // offset in the data of buf_[0]
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::size_t next_cr_ = kUnknown;
-  std::size_t next_lf_ = kUnknown;
   bool data_ended_ = false;
   bool skip_lf_ = false;
-};
 
-// What one line adds to the new listing: `text`, then one blank when `blank` is set.
-struct Piece {
-  std::string_view text;
-  bool blank = true;
-  bool entry_line = false;  // the line starts a new entry
+  bool at_file_start_ = true;
+  State state_ = State::kLineStart;
+  Kind kind_ = Kind::kEntry;
+  bool started_ = false;           // kText: the line has written text
+  bool held_hyphen_ = false;       // kText: a final hyphen not yet written
+  std::uint64_t held_blanks_ = 0;  // kText: blanks not yet written
+  std::uint64_t lead_ = 0;         // a continuation line's indent
+  std::uint64_t word_offset_ = 0;  // separator mode: where the first word starts
+  std::uint64_t word_size_ = 0;    // ... and its length
+  char word_last_ = 0;             // ... and its last byte
+  std::uint64_t gap_ = 0;          // ... and the blanks behind it
 };
-
-// Shapes a line without copying it: the piece's text is a part of `line`.
-Piece ShapeLine(std::string_view line, JoinFlags flags) {
-  Piece piece;
-  // Trailing blanks go; find_last_not_of gives npos, and npos + 1 is 0, for an all-blank line.
-  piece.text = line.substr(0, line.find_last_not_of(kBlank) + 1);
-  if (flags.strip_hyphens && !piece.text.empty() && piece.text.back() == kHyphen) {
-    piece.text.remove_suffix(1);
-    piece.blank = false;
-  }
-  // An entry line's first word starts at position 1. The blank behind the text never starts
-  // a word, so the words are the text's own.
-  piece.entry_line = !piece.text.empty() && piece.text.front() != kBlank;
-  if (!piece.entry_line) {
-    const std::size_t word = strutil::WordStart(flags.separator_mode ? 2 : 1, piece.text);
-    piece.text.remove_prefix(word == 0 ? 0 : word - 1);
-  }
-  return piece;
-}
 
 }  // namespace
 
 dos::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
-  *got = std::min({cap, max_read_, rest_.size()});
-  std::memcpy(buf, rest_.data(), *got);
-  rest_.remove_prefix(*got);
+  *got = std::min({cap, max_read_, text_.size() - pos_});
+  std::memcpy(buf, text_.data() + pos_, *got);
+  pos_ += *got;
+  return dos::Error();
+}
+
+dos::Error MemorySource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+                                std::size_t* got) {
+  const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, text_.size()));
+  *got = std::min({cap, max_read_, text_.size() - from});
+  std::memcpy(buf, text_.data() + from, *got);
   return dos::Error();
 }
 
@@ -195,27 +398,16 @@ dos::Error MemorySink::Write(const char* data, std::size_t n) {
 }
 
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
-                      std::span<char> out_buf, std::string& line_text, JoinFlags flags) {
-  LineReader reader(in, in_buf);
+                      std::span<char> out_buf, JoinFlags flags) {
   OutBuffer writer(out, out_buf);
-  bool at_file_start = true;
-  for (;;) {
-    bool got_line = false;
-    std::string_view line;
-    if (dos::Error e = reader.Next(line_text, &line, &got_line); !e.ok()) {
-      return {e, JoinStep::kRead};
-    }
-    if (!got_line) break;
-    const Piece piece = ShapeLine(line, flags);
-    dos::Error e;
-    if (piece.entry_line && !at_file_start) e = writer.Put(kLineEnd);
-    if (piece.entry_line) at_file_start = false;
-    if (e.ok()) e = writer.Put(piece.text);
-    if (e.ok() && piece.blank) e = writer.PutByte(kBlank);
-    if (!e.ok()) return {e, JoinStep::kWrite};
+  Joiner joiner(in, in_buf, writer, flags);
+  JoinResult result = joiner.Run();
+  if (result.ok()) {
+    if (dos::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};
   }
-  if (dos::Error e = writer.Flush(); !e.ok()) return {e, JoinStep::kWrite};
-  return {};
+  // The caller gets its buffers back with nothing still being written from them.
+  if (dos::Error e = out.Finish(); result.ok() && !e.ok()) result = {e, JoinStep::kWrite};
+  return result;
 }
 
 std::string JoinText(std::string_view listing, JoinFlags flags) {
@@ -223,8 +415,7 @@ std::string JoinText(std::string_view listing, JoinFlags flags) {
   MemorySink sink;
   char in_buf[4096];
   char out_buf[4096];
-  std::string line;
-  JoinStream(source, in_buf, sink, out_buf, line, flags);
+  JoinStream(source, in_buf, sink, out_buf, flags);
   return std::move(sink.text);
 }
 

@@ -18,17 +18,23 @@ struct JoinFlags {
 };
 
 // Where listing bytes come from. Read fills up to `cap` bytes; *got is 0 at the end.
+// ReadAt reads from `offset` bytes into the data without moving Read's place; *got is 0 only
+// past the end. The joiner uses it to fetch again a word that has left its read buffer.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual dos::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
+  virtual dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) = 0;
 };
 
-// Where joined bytes go. Write stores all `n` bytes or fails.
+// Where joined bytes go. Write stores all `n` bytes or fails; a sink may store them in the
+// background and go on reading `data` until its next Write or Finish returns, reporting a
+// failure there. Finish returns once everything written is stored, with the first failure.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual dos::Error Write(const char* data, std::size_t n) = 0;
+  virtual dos::Error Finish() { return dos::Error(); }
 };
 
 // A source over text held in memory that hands out at most `max_read` bytes a Read, so that
@@ -36,11 +42,13 @@ class ByteSink {
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view text, std::size_t max_read = SIZE_MAX)
-      : rest_(text), max_read_(max_read) {}
+      : text_(text), max_read_(max_read) {}
   dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
+  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override;
 
  private:
-  std::string_view rest_;
+  std::string_view text_;
+  std::size_t pos_ = 0;
   std::size_t max_read_;
 };
 
@@ -65,11 +73,11 @@ struct JoinResult {
 // Joins the listing read from `in` into `out`: every entry line with its continuation lines on
 // one output line, CR LF between entries and none after the last. Lines end at CR, CR LF or LF;
 // the data ends at the source's end or before its first Ctrl-Z. `in_buf` and `out_buf` are the
-// read and write buffers; `line_text` holds a line that crosses a refill of in_buf, and grows
-// only when such a line outgrows its capacity. Nothing else is allocated. Stops at the first
-// failed Read or Write; on success everything has been handed to `out`.
+// read and write buffers and the only memory used, whatever the length of a line; out_buf is
+// written in halves, so that the sink may store one while the other fills. Stops at the first
+// failed Read, ReadAt or Write; returns only after out.Finish(), success or not.
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
-                      std::span<char> out_buf, std::string& line_text, JoinFlags flags);
+                      std::span<char> out_buf, JoinFlags flags);
 
 // JoinStream over text held in memory, for callers without files.
 std::string JoinText(std::string_view listing, JoinFlags flags);

@@ -49,7 +49,10 @@ class JoinEntriesTest : public ::testing::Test {
     fs::permissions(dir_, fs::perms::all);  // an unprivileged child must work here too
   }
 
-  ProbeRun Probe(const std::string& name, Limits limits = {}) {
+  // Joins `name` with both answers `mode` ("0" or "1"); with `peak` the probe's standard
+  // output is its peak resident memory in KiB.
+  ProbeRun Probe(const std::string& name, Limits limits = {}, const char* mode = "1",
+                 bool peak = false) {
     const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
     const std::string program = limits.unprivileged ? ProbeCopyForNobody() : JOIN_PROBE;
     if (program.empty()) return {};
@@ -65,7 +68,8 @@ class JoinEntriesTest : public ::testing::Test {
         setrlimit(RLIMIT_FSIZE, &lim);
       }
       if (limits.unprivileged && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
-      execl(program.c_str(), program.c_str(), name.c_str(), "1", "1", static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), name.c_str(), mode, mode, peak ? "peak" : "",
+            static_cast<char*>(nullptr));
       _exit(122);
     }
     int status = 0;
@@ -114,6 +118,55 @@ TEST_F(JoinEntriesTest, WritesTheNewListingWithTheOldPermissions) {
   EXPECT_EQ(ReadAll(dir_ / "_FILES.BBS"), "A.ZIP  onetwo \r\nB.ZIP  three ");
   EXPECT_EQ(fs::status(dir_ / "_FILES.BBS").permissions(), fs::perms(0640));
   EXPECT_EQ(ReadAll(dir_ / "FILES.BBS"), "A.ZIP  one-\r\n       | two\r\nB.ZIP  three\r\n");
+}
+
+std::string ReadRange(const fs::path& p, std::uintmax_t offset, std::size_t n) {
+  std::ifstream f(p, std::ios::binary);
+  f.seekg(static_cast<std::streamoff>(offset));
+  std::string s(n, '\0');
+  f.read(s.data(), static_cast<std::streamsize>(n));
+  s.resize(static_cast<std::size_t>(f.gcount()));
+  return s;
+}
+
+// A listing need not have line ends at all: memory must not follow the length of a line.
+// Resident memory is counted by the kernel, so the cap holds on any machine at any load.
+TEST_F(JoinEntriesTest, MemoryStaysFlatOnHugeLines) {
+  if (BBSJOIN_SANITIZED) GTEST_SKIP() << "resident memory is not the program's under sanitizers";
+  constexpr std::size_t kHuge = 64u << 20;
+  constexpr long kCapKiB = 8 * 1024;
+  struct HugeCase {
+    const char* what;
+    std::string head, fill, tail;
+    const char* mode;  // both answers
+    std::string want_head, want_tail;
+    std::uintmax_t want_size;
+  };
+  const HugeCase cases[] = {
+      {"one line, no line end", "A.ZIP ", "x", "-", "1", "A.ZIP xxx", "xxx", kHuge + 6},
+      {"blanks inside a line", "B.ZIP x", " ", "y  ", "1", "B.ZIP x  ", "  y ", kHuge + 9},
+      // Separator mode writes a one-word continuation line whole: the word is fetched again.
+      {"continuation of a single word", "A x\r\n  |", "w", "", "1", "A x   |ww", "www ", kHuge + 8},
+      {"continuation without separators", "A x\r\n", " ", "tail", "0", "A x tail ", "tail ", 9},
+  };
+  for (const HugeCase& c : cases) {
+    {
+      std::ofstream f(dir_ / "FILES.BBS", std::ios::binary | std::ios::trunc);
+      f << c.head;
+      const std::string block(1 << 20, c.fill[0]);
+      for (std::size_t i = 0; i < kHuge; i += block.size()) f << block;
+      f << c.tail;
+    }
+    const ProbeRun run = Probe("FILES.BBS", {}, c.mode, true);
+    ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.err;
+    const fs::path out = dir_ / "_FILES.BBS";
+    ASSERT_EQ(fs::file_size(out), c.want_size) << c.what;
+    EXPECT_EQ(ReadRange(out, 0, c.want_head.size()), c.want_head) << c.what;
+    EXPECT_EQ(ReadRange(out, c.want_size - c.want_tail.size(), c.want_tail.size()), c.want_tail)
+        << c.what;
+    ASSERT_FALSE(run.out.empty()) << c.what;
+    EXPECT_LT(std::stol(run.out), kCapKiB) << c.what;
+  }
 }
 
 TEST_F(JoinEntriesTest, FailuresEndWithTheReport) {

@@ -48,6 +48,11 @@ const std::vector<JoinCase>& Cases() {
       {"separator against the text", "A x\r\n  |text more\r\n", kSep, "A x more "},
       {"no separator loses first word", "A x\r\n  one two\r\n", kSep, "A x two "},
       {"single word kept whole", "A x\r\n   |\r\n", kSep, "A x    | "},
+      {"single word loses its hyphen", "A x\r\n  |-  \r\n", kBoth, "A x   |"},
+      {"hyphen as the second word", "A x\r\n  | -  \r\nB", kBoth, "A x   | \r\nB "},
+      {"hyphen before a second word", "A x\r\n  | -y\r\n", kBoth, "A x -y "},
+      {"indented lone hyphen keeps the indent", "A x\r\n   -  \r\n  y", kStrip, "A x    y "},
+      {"blanks before a stripped hyphen stay", "A x  -  \r\n  y", kStrip, "A x  y "},
       {"tab starts an entry", "A x\r\n\tB y\r\n", kPlain, "A x \r\n\tB y "},
       {"ctrl-z ends the data", "A x\r\nB y\x1a\r\nC z", kPlain, "A x \r\nB y "},
       {"ctrl-z at the start of a line", "A x\r\n\x1a  more", kPlain, "A x "},
@@ -76,8 +81,7 @@ std::string JoinWithBuffers(std::string_view in, JoinFlags flags, std::size_t in
   MemorySource source(in, chunk);
   MemorySink sink;
   std::vector<char> in_buf(in_size), out_buf(out_size);
-  std::string line;
-  EXPECT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, flags).ok());
+  EXPECT_TRUE(JoinStream(source, in_buf, sink, out_buf, flags).ok());
   return sink.text;
 }
 
@@ -103,6 +107,9 @@ class FailingSource : public ByteSource {
     }
     return dos::Error::FromErrno(EIO);
   }
+  dos::Error ReadAt(std::uint64_t, char*, std::size_t, std::size_t*) override {
+    return dos::Error::FromErrno(EIO);
+  }
 
  private:
   int calls_ = 0;
@@ -115,22 +122,21 @@ class FullSink : public ByteSink {
 
 TEST(JoinStreamTest, FailuresNameTheirSide) {
   std::vector<char> in_buf(16), out_buf(16);
-  std::string line;
   MemorySink sink;
   FailingSource failing;
-  JoinResult r = JoinStream(failing, in_buf, sink, out_buf, line, kPlain);
+  JoinResult r = JoinStream(failing, in_buf, sink, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kRead);
   EXPECT_EQ(r.error.code(), dos::kGeneralFailure);
 
   MemorySource source("A x\r\nB y");
   FullSink full;
-  r = JoinStream(source, in_buf, full, out_buf, line, kPlain);
+  r = JoinStream(source, in_buf, full, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kWrite);
   EXPECT_EQ(r.error.code(), dos::kDiskWrite);
 }
 
-// Output is handed over in whole buffers, not line by line.
-TEST(JoinStreamTest, WritesInBufferSizedBlocks) {
+// Output is handed over in whole halves of the write buffer, not line by line.
+TEST(JoinStreamTest, WritesInHalfBufferBlocks) {
   std::string in, want;
   for (int i = 0; i < 1000; ++i) {
     const std::string entry = "FILE" + std::to_string(i) + ".ZIP  some text";
@@ -140,10 +146,54 @@ TEST(JoinStreamTest, WritesInBufferSizedBlocks) {
   MemorySource source(in);
   MemorySink sink;
   std::vector<char> in_buf(4096), out_buf(4096);
-  std::string line;
-  ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, line, kPlain).ok());
+  ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, kPlain).ok());
   EXPECT_EQ(sink.text, want);
-  EXPECT_EQ(sink.writes, static_cast<int>((want.size() + 4095) / 4096));
+  EXPECT_EQ(sink.writes, static_cast<int>((want.size() + 2047) / 2048));
+}
+
+// A sink that stores in the background reads what it was given until its next call: checks
+// that the joiner leaves those bytes alone until then.
+class LaggingSink : public ByteSink {
+ public:
+  dos::Error Write(const char* data, std::size_t n) override {
+    Check();
+    last_ = data;
+    kept_.assign(data, n);
+    text += kept_;
+    return dos::Error();
+  }
+  dos::Error Finish() override {
+    Check();
+    last_ = nullptr;
+    return dos::Error();
+  }
+  void Check() {
+    if (last_ != nullptr) {
+      EXPECT_EQ(std::string_view(last_, kept_.size()), kept_);
+    }
+  }
+  std::string text;
+
+ private:
+  const char* last_ = nullptr;
+  std::string kept_;
+};
+
+TEST(JoinStreamTest, LeavesBytesInFlightAlone) {
+  std::string in;
+  for (int i = 0; i < 300; ++i) {
+    in += "FILE" + std::to_string(i) + ".ZIP  text -\r\n   | more\r\n";
+    if (i % 50 == 0) in += "BIG.ZIP " + std::string(5000, 'a' + i % 26) + "\r\n";
+  }
+  for (JoinFlags flags : {kPlain, kBoth}) {
+    for (std::size_t size : {1, 64, 1000}) {
+      MemorySource source(in, 7);
+      LaggingSink sink;
+      std::vector<char> in_buf(size), out_buf(size);
+      ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, flags).ok());
+      EXPECT_EQ(sink.text, JoinText(in, flags)) << size;
+    }
+  }
 }
 
 // Real listings: the joiner must keep every non-blank byte, in order, and put one line per entry.

@@ -1,5 +1,10 @@
-// join_probe NAME [SEPARATOR STRIP]: joins one listing in the current directory, then exits 0.
-// The flags are "0" or "1" (default both 1).
+// join_probe NAME [SEPARATOR STRIP [peak]]: joins one listing in the current directory, then
+// exits 0. The flags are "0" or "1" (default both 1). With "peak" it then writes its own peak
+// resident memory in KiB to standard output: exact, whatever the machine's load.
+#include <signal.h>
+
+#include <fstream>
+#include <iostream>
 #include <string>
 
 #include "dos/file.h"
@@ -11,5 +16,11 @@ int main(int argc, char** argv) {
   reformat::SeparatorMode = argc < 3 || std::string(argv[2]) == "1";
   reformat::StripHyphens = argc < 4 || std::string(argv[3]) == "1";
   reformat::JoinEntries(argv[1]);
+  if (argc >= 5 && std::string(argv[4]) == "peak") {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmHWM:")) std::cout << std::stol(line.substr(6)) << "\n";
+    }
+  }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/line_end.h"
 #include "reformat/join.h"
 
 namespace {
@@ -85,14 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::size_t out_size = 1 + ((bytes[0] >> 5) & 7);
   const std::string_view listing(reinterpret_cast<const char*>(bytes) + 1, size - 1);
 
+  // The vector line-end search against the byte-wise one, from every start.
+  const char* end = listing.data() + listing.size();
+  for (const char* p = listing.data(); p < end; p = dos::FindLineEndBytewise(p, end) + 1) {
+    Require(dos::FindLineEnd(p, end) == dos::FindLineEndBytewise(p, end));
+  }
+
   const std::string out = reformat::JoinText(listing, flags);
   Require(out == ModelJoin(listing, flags));
 
   reformat::MemorySource source(listing, in_size);
   reformat::MemorySink sink;
   std::vector<char> in_buf(in_size), out_buf(out_size);
-  std::string line;
-  Require(reformat::JoinStream(source, in_buf, sink, out_buf, line, flags).ok());
+  Require(reformat::JoinStream(source, in_buf, sink, out_buf, flags).ok());
   Require(sink.text == out);
 
   Require(out.find('\x1a') == std::string::npos);

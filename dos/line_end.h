@@ -1,0 +1,12 @@
+// Finding the next line end in a block of bytes, a vector at a time where the processor allows.
+#pragma once
+
+namespace dos {
+
+// The first CR or LF in [p, end), or `end` when there is none.
+const char* FindLineEnd(const char* p, const char* end);
+
+// The same result found a byte at a time: the reference the vector path is checked against.
+const char* FindLineEndBytewise(const char* p, const char* end);
+
+}  // namespace dos
