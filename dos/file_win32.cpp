@@ -82,8 +82,74 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   return Error();
 }
 
+namespace {
+
+// A positioned ReadFile or WriteFile on a handle opened for synchronous use moves the file
+// pointer too: it is put back afterwards.
+class KeepPlace {
+ public:
+  explicit KeepPlace(HANDLE h) : h_(h) {
+    ok_ = ::SetFilePointerEx(h, LARGE_INTEGER{}, &place_, FILE_CURRENT) != 0;
+  }
+  ~KeepPlace() {
+    if (ok_) ::SetFilePointerEx(h_, place_, nullptr, FILE_BEGIN);
+  }
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  HANDLE h_;
+  LARGE_INTEGER place_ = {};
+  bool ok_;
+};
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+}  // namespace
+
+Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+  *got = 0;
+  const KeepPlace place(H(handle_));
+  if (!place.ok()) return LastError();
+  OVERLAPPED at = At(offset);
+  DWORD n = 0;
+  const DWORD want = cap > 0x40000000 ? 0x40000000 : static_cast<DWORD>(cap);
+  if (!::ReadFile(H(handle_), buf, want, &n, &at)) {
+    // Reading at or past the end is no failure: nothing is read.
+    return ::GetLastError() == ERROR_HANDLE_EOF ? Error() : LastError();
+  }
+  *got = n;
+  return Error();
+}
+
 Error File::Write(const char* data, std::size_t n) {
   return WriteAll(handle_, std::string_view(data, n));
+}
+
+Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+  const KeepPlace place(H(handle_));
+  if (!place.ok()) return LastError();
+  while (n > 0) {
+    OVERLAPPED at = At(offset);
+    const DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+    DWORD put = 0;
+    if (!::WriteFile(H(handle_), data, chunk, &put, &at)) return LastError();
+    if (put == 0) return Error::FromWin32(ERROR_DISK_FULL);
+    data += put;
+    n -= put;
+    offset += put;
+  }
+  return Error();
+}
+
+void File::StartWriteback(std::uint64_t, std::uint64_t) {
+  // Windows has no request to start writing a range back without waiting; Sync does it all.
 }
 
 Error File::Sync() {
