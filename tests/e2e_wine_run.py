@@ -1,9 +1,11 @@
 """bbsjoin.exe under wine at a pseudo-terminal, with wine's own cmd.exe as the command
 processor: the dialogue and its editing keys, listings of the corpus rewritten in place,
-Ctrl-C at a question, the "Not replaced" check and a failure report."""
+Ctrl-C at a question, the "Not replaced" check and a failure report; and a batch run over a
+tree of areas, without a terminal."""
 
 import os
 import re
+import subprocess
 import unittest
 
 from bbsterm import (BBSJOIN, COMPLETE, CORPUS_DIR, CTRL_C, QUESTION_HYPHENS,
@@ -178,6 +180,35 @@ class FailureTest(unittest.TestCase):
             self.assertRegex(term.text(), r"bbsjoin: _FILES\.BBS: Access (is )?denied")
             self.assertEqual(wd.read("FILES.BBS"), b"A.ZIP  x\r\n")
             self.assertTrue(os.path.isdir(wd.file("_FILES.BBS")))
+
+
+class BatchTest(unittest.TestCase):
+    def test_recursive_run_without_a_terminal(self):
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        plain = b"GAME.ZIP   A game\n           with lines\n"
+        with Workdir() as wd:
+            for sub in ("a", os.path.join("b", "sub"), "c"):
+                os.makedirs(wd.file(sub))
+            wd.write(os.path.join("a", "FILES.BBS"), bars)
+            wd.write(os.path.join("b", "sub", "files.new"), plain)
+            wd.write(os.path.join("c", "readme.txt"), b"not a listing")
+            done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
+                                   "--recursive", "."],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            log = done.stdout.decode(errors="replace")
+            self.assertEqual(done.returncode, 0, log + done.stderr.decode(errors="replace"))
+            self.assertIn("Summary: 2 directories, 2 listings joined", log)
+            found = {}
+            for top, _, names in os.walk(wd.path):
+                for name in names:
+                    with open(os.path.join(top, name), "rb") as f:
+                        found[os.path.relpath(os.path.join(top, name), wd.path).upper()] = f.read()
+            self.assertEqual(found, {
+                os.path.join("A", "FILES.BBS"): reference_join(bars, True, True),
+                os.path.join("B", "SUB", "FILES.NEW"): reference_join(plain, True, True),
+                os.path.join("C", "README.TXT"): b"not a listing",
+            })
 
 
 if __name__ == "__main__":
