@@ -27,8 +27,11 @@ def wine_environment(**extra):
     return env
 
 
-def start(workdir, **extra):
-    return Terminal(["wine", BBSJOIN], cwd=workdir.path, env=wine_environment(**extra))
+def start(workdir, terminal=None, **extra):
+    """bbsjoin.exe under wine at a pseudo-terminal (`terminal`: Terminal's size and screen
+    arguments), with `extra` in its environment."""
+    return Terminal(["wine", BBSJOIN], cwd=workdir.path, env=wine_environment(**extra),
+                    **(terminal or {}))
 
 
 def type_answer(term, question, keys):
@@ -43,8 +46,8 @@ def type_answer(term, question, keys):
     term.type(b"\r")
 
 
-def run(workdir, separator_keys, hyphen_keys, **extra):
-    term = start(workdir, **extra)
+def run(workdir, separator_keys, hyphen_keys, terminal=None, **extra):
+    term = start(workdir, terminal, **extra)
     try:
         type_answer(term, QUESTION_SEPARATOR, separator_keys)
         type_answer(term, QUESTION_HYPHENS, hyphen_keys)
@@ -99,7 +102,8 @@ class DialogueTest(unittest.TestCase):
             # "n", Backspace, "Y": yes. Ctrl-F copies that "Y", Ctrl-S erases it, "x", Ctrl-A
             # erases the line, "N": no. (Esc cannot be typed alone here: wine's terminal input
             # holds it as the start of an escape sequence.)
-            term = run(wd, [b"n", BACKSPACE, b"Y"], [CTRL_F, CTRL_S, b"x", CTRL_A, b"N"])
+            term = run(wd, [b"n", BACKSPACE, b"Y"], [CTRL_F, CTRL_S, b"x", CTRL_A, b"N"],
+                       terminal={"screen_before": b"old text on the screen\r\n" * 30})
             self.assertEqual(term.exit_code, 0, term.text())
             want = [TITLE, "", QUESTION_SEPARATOR + "Y", QUESTION_HYPHENS + "N", ""]
             lines = term.lines()
@@ -107,12 +111,24 @@ class DialogueTest(unittest.TestCase):
             # In the order the directory search yields them, which is wine's own.
             self.assertEqual(sorted(lines[5:7]),
                              sorted(status_line(name) for name in ("FILES.BBS", accented)))
-            self.assertEqual(lines[7:9], ["", COMPLETE])
+            self.assertEqual(lines[7:], ["", COMPLETE] + [""] * 16)
             self.assertEqual(folded(wd), {
                 b"FILES.BBS": reference_join(listing, True, False),
                 os.fsencode(accented).upper(): reference_join(second, True, False),
                 b"README.TXT": b"not a listing",
             })
+
+    def test_full_width_line_wraps_at_once(self):
+        # A screen exactly as wide as the status line: the cursor moves on at once after its
+        # last column, so the line's CR LF leaves an empty line, as on the DOS screen.
+        width = len(status_line("FILES.BBS"))
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n"}) as wd:
+            term = run(wd, [b"y"], [b"n"], terminal={"cols": width})
+            self.assertEqual(term.exit_code, 0, term.text())
+            lines = term.lines()
+            at = lines.index(status_line("FILES.BBS"))
+            self.assertEqual(lines[at:at + 4], [status_line("FILES.BBS"), "", "", COMPLETE])
+            self.assertEqual(lines[:3], [TITLE[:width].rstrip(), TITLE[width:], ""])
 
     def test_ctrl_c_at_a_question(self):
         with Workdir({"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"}) as wd:
