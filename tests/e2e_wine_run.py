@@ -147,6 +147,39 @@ class DialogueTest(unittest.TestCase):
             self.assertEqual(wd.snapshot(), before)
 
 
+class BreakWhileWorkingTest(unittest.TestCase):
+    def test_ctrl_c_after_the_answers_loses_nothing(self):
+        # Ctrl-C typed once the join is under way: wherever it lands (the join, the
+        # replacement, the last line), the run ends with ^C and exit code 255, and each
+        # listing is whole: old under its name with its new listing complete beside it, or
+        # already replaced by the new one.
+        head = b"FILE%06d.ZIP  Entry %d, a description that goes on in a second-"
+        listing = b"".join((head % (i, i)) + b"\r\n            | line\r\n"
+                           for i in range(200000))
+        small = b"A.ZIP  x\r\n  | y\r\n"
+        with Workdir({"FILES.BBS": listing, "files.new": small}) as wd:
+            term = start(wd)
+            try:
+                type_answer(term, QUESTION_SEPARATOR, [b"y"])
+                type_answer(term, QUESTION_HYPHENS, [b"n"])
+                term.wait_for("Reformatting", TIMEOUT)
+                term.type(CTRL_C)
+                term.wait_exit(TIMEOUT)
+            finally:
+                term.close()
+            self.assertEqual(term.exit_code, 255, term.text())
+            self.assertIn("^C", term.text())
+            self.assertNotIn("Runtime error", term.text())
+            files = folded(wd)
+            for name, data in ((b"FILES.BBS", listing), (b"FILES.NEW", small)):
+                joined = reference_join(data, True, False)
+                if files.get(name) == data:
+                    self.assertIn(files.get(b"_" + name), (None, joined), name)
+                else:
+                    self.assertEqual(files.get(name), joined, name)
+                    self.assertNotIn(b"_" + name, files)
+
+
 class CorpusTest(unittest.TestCase):
     def test_listings_rewritten_in_place(self):
         if not os.path.isdir(CORPUS_DIR):
