@@ -1,4 +1,5 @@
-// The program's own error value: a DOS error number, with the errno behind it.
+// The program's own error value: a DOS error number, with the system's error behind it (an
+// errno value, or on Windows a Win32 error code).
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ enum : int {
   kNotEnoughMemory = 8,
   kInvalidFormat = 11,  // a file that is not of the kind expected
   kNotSameDevice = 17,
-  kLockViolation = 33,  // another process holds the lock
-  kDiskWrite = 101,     // a write stored fewer bytes than asked
+  kSharingViolation = 32,  // another process has the file open in a way that excludes this
+  kLockViolation = 33,     // another process holds the lock
+  kDiskWrite = 101,        // a write stored fewer bytes than asked
   kWriteProtected = 150,
   kUnknownUnit = 151,
   kDriveNotReady = 152,
@@ -29,9 +31,14 @@ enum : int {
   kGeneralFailure = 162,
 };
 
-// Maps an errno value to its DOS error number; the single table of the program.
+// Maps an errno value to its DOS error number; the single errno table of the program.
 // Unknown values map to kGeneralFailure; 0 maps to 0.
 int DosErrorFromErrno(int errnum);
+
+// Maps a Win32 error code (GetLastError) to its DOS error number, the one table for Windows:
+// codes 1 to 88 are the DOS numbers themselves where DOS has them; unknown codes map to
+// kGeneralFailure; 0 maps to 0.
+int DosErrorFromWin32(unsigned long code);
 
 // Result of a platform call: success, or a DOS error number plus the errno that caused it.
 class Error {
@@ -42,6 +49,8 @@ class Error {
   static Error FromErrno(int errnum) { return Error(DosErrorFromErrno(errnum), errnum); }
   // The error for the errno value current at the call.
   static Error LastErrno();
+  // The error for Win32 error code `code`, numbered through DosErrorFromWin32.
+  static Error FromWin32(unsigned long code) { return Error(DosErrorFromWin32(code), 0, code); }
   // An error of the program's own, with DOS error number `code` and no errno behind it.
   static constexpr Error Dos(int code) { return Error(code, 0); }
 
@@ -50,13 +59,17 @@ class Error {
   int code() const { return code_; }
   // The errno behind the error, 0 when none.
   int sys_errno() const { return errno_; }
+  // The Win32 error code behind the error, 0 when none.
+  unsigned long win32_code() const { return win32_; }
   // The system's text for the error, for a line a user can act on.
   std::string Reason() const;
 
  private:
-  constexpr Error(int code, int errnum) : code_(code), errno_(errnum) {}
+  constexpr Error(int code, int errnum, unsigned long win32 = 0)
+      : code_(code), errno_(errnum), win32_(win32) {}
   int code_ = 0;
   int errno_ = 0;
+  unsigned long win32_ = 0;
 };
 
 }  // namespace dos

@@ -63,6 +63,7 @@ Error Error::LastErrno() {
 }
 
 std::string Error::Reason() const {
+  if (win32_ != 0) return "Windows error " + std::to_string(win32_);
   if (errno_ != 0) return std::strerror(errno_);
   return ok() ? "Success" : "Error " + std::to_string(code_);
 }

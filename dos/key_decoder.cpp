@@ -14,6 +14,15 @@ bool IsUtf8Continuation(unsigned char byte) {
 
 }  // namespace
 
+std::optional<Key> KeyFromEvent(char16_t ch, bool alt, bool ctrl) {
+  if (ch == 0 || (alt && !ctrl)) return std::nullopt;
+  if (ch < 0x20 || ch == 0x7F) return ControlKey(static_cast<unsigned char>(ch));
+  if (ch < 0x7F) return CharKey(static_cast<unsigned char>(ch));
+  const int byte = Cp437FromUnicode(ch);
+  if (byte < 0) return std::nullopt;
+  return CharKey(static_cast<unsigned char>(byte));
+}
+
 std::optional<Key> KeyDecoder::FeedGround(unsigned char byte) {
   if (byte == kEsc) {
     state_ = State::kEscape;

@@ -26,6 +26,12 @@ inline constexpr Key ControlKey(unsigned char code) {
   return {Key::Kind::kControl, code};
 }
 
+// The key a console key-down event gives (Windows): `ch` is the character it carries (0 for
+// none), `alt` and `ctrl` whether either Alt or Ctrl key is held. Characters become keys as
+// in KeyDecoder; keys with no character (arrows, function keys) and Alt+key give none, but
+// Alt with Ctrl (AltGr) types the characters of a keyboard layout.
+std::optional<Key> KeyFromEvent(char16_t ch, bool alt, bool ctrl);
+
 class KeyDecoder {
  public:
   // Takes the next byte from the terminal; returns the key it completes, if any. UTF-8

@@ -75,5 +75,30 @@ TEST(KeyDecoderTest, PendingAndReset) {
   EXPECT_FALSE(decoder.TimedOut());
 }
 
+TEST(KeyFromEventTest, Table) {
+  struct Case {
+    const char* what;
+    char16_t ch;
+    bool alt, ctrl;
+    std::optional<Key> want;
+  };
+  const Case cases[] = {
+      {"letter", u'y', false, false, CharKey('y')},
+      {"Enter", u'\r', false, false, ControlKey('\r')},
+      {"Backspace", 0x08, false, false, ControlKey(0x08)},
+      {"Esc", 0x1B, false, false, ControlKey(0x1B)},
+      {"Ctrl+A", 0x01, false, true, ControlKey(0x01)},
+      {"Ctrl+F", 0x06, false, true, ControlKey(0x06)},
+      {"arrow or function key: no character", 0, false, false, std::nullopt},
+      {"Alt+key", u'x', true, false, std::nullopt},
+      {"AltGr character", u'@', true, true, CharKey('@')},
+      {"glyph of code page 437", u'\u00e9', false, false, CharKey(0x82)},
+      {"block glyph", u'\u2588', false, false, CharKey(0xDB)},
+      {"no code page 437 byte", u'\u20ac', false, false, std::nullopt},
+      {"control glyph is no character key", u'\u263a', false, false, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyFromEvent(c.ch, c.alt, c.ctrl), c.want) << c.what;
+}
+
 }  // namespace
 }  // namespace dos

@@ -3,6 +3,7 @@ byte for byte against the joining rules; dry runs, usage errors, failures in one
 second runs, stop requests and the progress line."""
 
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -317,6 +318,28 @@ class FailureTest(unittest.TestCase):
                 got = tree.contents()
                 self.assertEqual((got["a/FILES.BBS"], got["a/FILES.ZIP"]), (BARS, zip_head))
                 self.assertEqual(set(got), {"a/FILES.BBS", "a/FILES.ZIP", "b/FILES.BBS"})
+            self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
+        finally:
+            tree.close()
+
+    def test_a_failed_write_leaves_the_next_directory_whole(self):
+        # A file-size limit stops the big listing's new listing halfway; the joiner's files and
+        # buffers must be whole again for the next directory.
+        big = b"".join(b"F%05d.ZIP  entry\r\n  | more words here\r\n" % i for i in range(400))
+        tree = Tree({"a/FILES.BBS": big, "b/FILES.BBS": BARS})
+        try:
+            limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+            r = subprocess.run([BBSJOIN, "--separator=yes", "--strip-hyphens=no", "a", "b"],
+                               cwd=tree.root, env=environment(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=TIMEOUT * 4, preexec_fn=limit)
+            self.assertEqual(r.returncode, 101, r.stderr)
+            out = r.stdout.decode().splitlines()
+            self.assertEqual(out[:2], ["Directory: a", "Runtime error 101 at 0001:0040."])
+            self.assertEqual(out[2:4], ["Directory: b", status_line("FILES.BBS")])
+            self.assertEqual(r.stderr.decode().splitlines(),
+                             ["bbsjoin: a/_FILES.BBS: File too large"])
+            got = tree.contents()
+            self.assertEqual(got["a/FILES.BBS"], big)
             self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
         finally:
             tree.close()

@@ -159,6 +159,11 @@ class ForeignFileTest(unittest.TestCase):
                 self.assertEqual(after, {k.encode(): v for k, v in before.items()})
 
 
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
 def children(pid):
     with open(f"/proc/{pid}/task/{pid}/children") as f:
         return [int(p) for p in f.read().split()]
@@ -174,11 +179,15 @@ class ChangedListingTest(unittest.TestCase):
             log = os.path.join(aside, "trace")
             argv = [STRACE, "-o", log, "-e", "trace=fsync",
                     "-e", "inject=fsync:signal=SIGSTOP:when=2", BBSJOIN]
-            with Terminal(argv, cwd=wd.path, env=environment()) as term:
+            # LeakSanitizer cannot run under ptrace.
+            env = environment()
+            asan = env.get("ASAN_OPTIONS", "")
+            env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
+            with Terminal(argv, cwd=wd.path, env=env) as term:
                 term.answer(QUESTION_SEPARATOR, "y")
                 term.answer(QUESTION_HYPHENS, "n")
                 # strace notes the stop once the program is in it; nothing here depends on time.
-                term.wait_until(lambda: "stopped by SIGSTOP" in open(log).read(), "stop")
+                term.wait_until(lambda: "stopped by SIGSTOP" in read_text(log), "stop")
                 first = [line for line in term.lines() if line.startswith("Reformatting ")][0]
                 change(wd, first.split()[1])
                 (pid,) = children(term.child.pid)

@@ -1,0 +1,36 @@
+#include "dos/file_identity.h"
+
+#include <windows.h>
+
+#include "dos/cp437.h"
+#include "dos/file_identity_win32.h"
+
+namespace dos {
+
+Error IdentifyHandle(void* handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle, &info)) return Error::FromWin32(::GetLastError());
+  identity->device = info.dwVolumeSerialNumber;
+  identity->index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  identity->size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  // FILETIME counts 100 ns steps.
+  const std::uint64_t ticks = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                              info.ftLastWriteTime.dwLowDateTime;
+  identity->modified_ns = static_cast<std::int64_t>(ticks * 100);
+  return Error();
+}
+
+Error IdentifyFile(const std::string& name, FileIdentity* identity) {
+  const std::u16string wide = NameToUtf16(name);
+  // The entry itself (a reparse point is not followed); a directory opens too.
+  const HANDLE h =
+      ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Error::FromWin32(::GetLastError());
+  const Error error = IdentifyHandle(h, identity);
+  ::CloseHandle(h);
+  return error;
+}
+
+}  // namespace dos

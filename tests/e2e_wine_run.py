@@ -1,0 +1,231 @@
+"""bbsjoin.exe under wine at a pseudo-terminal, with wine's own cmd.exe as the command
+processor: the dialogue and its editing keys, listings of the corpus rewritten in place,
+Ctrl-C at a question, the "Not replaced" check and a failure report; and a batch run over a
+tree of areas, without a terminal."""
+
+import os
+import re
+import subprocess
+import unittest
+
+from bbsterm import (BBSJOIN, COMPLETE, CORPUS_DIR, CTRL_C, QUESTION_HYPHENS,
+                     QUESTION_SEPARATOR, TITLE, Terminal, Workdir, status_line)
+
+# Wine's first start in a prefix is slow, and so is any start on a loaded machine.
+TIMEOUT = 120.0
+BACKSPACE = b"\x7f"
+CTRL_A = b"\x01"
+CTRL_F = b"\x06"
+CTRL_S = b"\x13"
+
+
+def wine_environment(**extra):
+    env = dict(os.environ)
+    env.update(WINEDEBUG="-all", DISPLAY="")
+    env.pop("COMSPEC", None)  # wine's own: its cmd.exe
+    env.update(extra)
+    return env
+
+
+def start(workdir, terminal=None, **extra):
+    """bbsjoin.exe under wine at a pseudo-terminal (`terminal`: Terminal's size and screen
+    arguments), with `extra` in its environment."""
+    return Terminal(["wine", BBSJOIN], cwd=workdir.path, env=wine_environment(**extra),
+                    **(terminal or {}))
+
+
+def type_answer(term, question, keys):
+    """Waits for `question`, then types `keys` (a list of byte strings, each typed once the
+    one before has shown on the screen: wine reads Esc and a key right behind it as Alt+key)
+    and Enter."""
+    term.wait_for(question.rstrip(), TIMEOUT)
+    for chunk in keys:
+        shown = len(term.output)
+        term.type(chunk)
+        term.wait_until(lambda: len(term.output) > shown, f"echo of {chunk!r}", TIMEOUT)
+    term.type(b"\r")
+
+
+def run(workdir, separator_keys, hyphen_keys, terminal=None, **extra):
+    term = start(workdir, terminal, **extra)
+    try:
+        type_answer(term, QUESTION_SEPARATOR, separator_keys)
+        type_answer(term, QUESTION_HYPHENS, hyphen_keys)
+        term.wait_exit(TIMEOUT)
+    finally:
+        term.close()
+    return term
+
+
+def reference_join(data, separator, strip):
+    """The joining rules, written out plainly: the program's output must match them."""
+    data = data.split(b"\x1a", 1)[0]
+    lines = re.split(rb"\r\n|\r|\n", data)
+    if lines[-1] == b"":
+        lines.pop()  # a line end closes the last line; it does not start another
+    out = bytearray()
+    at_start = True
+    for line in lines:
+        text = line.rstrip(b" ")
+        blank = True
+        if strip and text.endswith(b"-"):
+            text, blank = text[:-1], False
+        entry = text[:1] not in (b"", b" ")
+        if not entry:
+            starts = [m.start() for m in re.finditer(rb"[^ ]+", text)]
+            n = 2 if separator else 1
+            if len(starts) >= n:
+                text = text[starts[n - 1]:]
+        if entry and not at_start:
+            out += b"\r\n"
+        if entry:
+            at_start = False
+        out += text + (b" " if blank else b"")
+    return bytes(out)
+
+
+def folded(workdir):
+    """The directory's files by upper-cased name: cmd.exe's rename gives a listing the
+    letter case of the template, as on Windows."""
+    return {name.upper(): data for name, data in workdir.snapshot().items()}
+
+
+class DialogueTest(unittest.TestCase):
+    def test_transcript_editing_keys_and_names_in_code_page_437(self):
+        listing = b"UTILS.ZIP  Small file-\r\n           | tools\r\nREADME.TXT Read this\r\n"
+        # A name that holds a letter beyond ASCII: stored as UTF-8 here, code page 437 byte
+        # 0x82 to the program, shown as its own glyph.
+        accented = "files.caf\u00e9"
+        second = b"A.ZIP  x\r\n  | y-\r\n z\r\n"
+        with Workdir({"FILES.BBS": listing, accented: second,
+                      "README.TXT": b"not a listing"}) as wd:
+            # "n", Backspace, "Y": yes. Ctrl-F copies that "Y", Ctrl-S erases it, "x", Ctrl-A
+            # erases the line, "N": no. (Esc cannot be typed alone here: wine's terminal input
+            # holds it as the start of an escape sequence.)
+            term = run(wd, [b"n", BACKSPACE, b"Y"], [CTRL_F, CTRL_S, b"x", CTRL_A, b"N"],
+                       terminal={"screen_before": b"old text on the screen\r\n" * 30})
+            self.assertEqual(term.exit_code, 0, term.text())
+            want = [TITLE, "", QUESTION_SEPARATOR + "Y", QUESTION_HYPHENS + "N", ""]
+            lines = term.lines()
+            self.assertEqual(lines[:len(want)], want)
+            # In the order the directory search yields them, which is wine's own.
+            self.assertEqual(sorted(lines[5:7]),
+                             sorted(status_line(name) for name in ("FILES.BBS", accented)))
+            self.assertEqual(lines[7:], ["", COMPLETE] + [""] * 16)
+            self.assertEqual(folded(wd), {
+                b"FILES.BBS": reference_join(listing, True, False),
+                os.fsencode(accented).upper(): reference_join(second, True, False),
+                b"README.TXT": b"not a listing",
+            })
+
+    def test_full_width_line_wraps_at_once(self):
+        # A screen exactly as wide as the status line: the cursor moves on at once after its
+        # last column, so the line's CR LF leaves an empty line, as on the DOS screen.
+        width = len(status_line("FILES.BBS"))
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n"}) as wd:
+            term = run(wd, [b"y"], [b"n"], terminal={"cols": width})
+            self.assertEqual(term.exit_code, 0, term.text())
+            lines = term.lines()
+            at = lines.index(status_line("FILES.BBS"))
+            self.assertEqual(lines[at:at + 4], [status_line("FILES.BBS"), "", "", COMPLETE])
+            self.assertEqual(lines[:3], [TITLE[:width].rstrip(), TITLE[width:], ""])
+
+    def test_ctrl_c_at_a_question(self):
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"}) as wd:
+            before = wd.snapshot()
+            term = start(wd)
+            try:
+                term.wait_for(QUESTION_SEPARATOR.rstrip(), TIMEOUT)
+                term.type(b"y")
+                term.wait_for(QUESTION_SEPARATOR + "y")
+                term.type(CTRL_C)
+                term.wait_exit(TIMEOUT)
+            finally:
+                term.close()
+            self.assertEqual(term.exit_code, 255, term.text())
+            self.assertEqual(term.lines()[2:4], [QUESTION_SEPARATOR + "y^C", ""])
+            self.assertEqual(wd.snapshot(), before)
+
+
+class CorpusTest(unittest.TestCase):
+    def test_listings_rewritten_in_place(self):
+        if not os.path.isdir(CORPUS_DIR):
+            self.skipTest("no corpus beside the project")
+        listings = {}
+        for folder in sorted(os.listdir(CORPUS_DIR)):
+            path = os.path.join(CORPUS_DIR, folder)
+            if os.path.isdir(path):
+                for name in os.listdir(path):
+                    with open(os.path.join(path, name), "rb") as f:
+                        listings["files.c" + folder[:2]] = f.read()
+        self.assertGreater(len(listings), 0)
+        for separator, strip in ((True, True), (False, False)):
+            with self.subTest(separator=separator, strip=strip), Workdir(listings) as wd:
+                term = run(wd, [b"y" if separator else b"n"], [b"y" if strip else b"n"])
+                self.assertEqual(term.exit_code, 0, term.text())
+                self.assertIn(COMPLETE, term.text())
+                want = {name.upper().encode(): reference_join(data, separator, strip)
+                        for name, data in listings.items()}
+                self.assertEqual(folded(wd), want)
+
+
+class ReplacementTest(unittest.TestCase):
+    def test_a_read_only_listing_is_not_replaced(self):
+        # Read-only to Windows (no write permission bits): del leaves it, so the rename finds
+        # its name taken. The new listing has the old one's attributes, read-only too.
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n", "files.new": b"B.ZIP  z\r\n"}) as wd:
+            os.chmod(wd.file("FILES.BBS"), 0o444)
+            term = run(wd, [b"y"], [b"n"])
+            self.assertEqual(term.exit_code, 1, term.text())
+            self.assertIn("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)", term.text())
+            self.assertNotIn("Not replaced: files.new", term.text())
+            self.assertNotIn(COMPLETE, term.text())
+            self.assertEqual(folded(wd), {b"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n",
+                                          b"_FILES.BBS": b"A.ZIP  x y ",
+                                          b"FILES.NEW": b"B.ZIP  z "})
+            self.assertEqual(os.stat(wd.file("_FILES.BBS")).st_mode & 0o222, 0)
+
+
+class FailureTest(unittest.TestCase):
+    def test_new_listing_name_taken_by_a_directory(self):
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n"}) as wd:
+            os.mkdir(wd.file("_FILES.BBS"))
+            term = run(wd, [b"y"], [b"n"])
+            self.assertEqual(term.exit_code, 5, term.text())
+            self.assertIn("Runtime error 005 at 0001:0020.", term.text())
+            self.assertRegex(term.text(), r"bbsjoin: _FILES\.BBS: Access (is )?denied")
+            self.assertEqual(wd.read("FILES.BBS"), b"A.ZIP  x\r\n")
+            self.assertTrue(os.path.isdir(wd.file("_FILES.BBS")))
+
+
+class BatchTest(unittest.TestCase):
+    def test_recursive_run_without_a_terminal(self):
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        plain = b"GAME.ZIP   A game\n           with lines\n"
+        with Workdir() as wd:
+            for sub in ("a", os.path.join("b", "sub"), "c"):
+                os.makedirs(wd.file(sub))
+            wd.write(os.path.join("a", "FILES.BBS"), bars)
+            wd.write(os.path.join("b", "sub", "files.new"), plain)
+            wd.write(os.path.join("c", "readme.txt"), b"not a listing")
+            done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
+                                   "--recursive", "."],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            log = done.stdout.decode(errors="replace")
+            self.assertEqual(done.returncode, 0, log + done.stderr.decode(errors="replace"))
+            self.assertIn("Summary: 2 directories, 2 listings joined", log)
+            found = {}
+            for top, _, names in os.walk(wd.path):
+                for name in names:
+                    with open(os.path.join(top, name), "rb") as f:
+                        found[os.path.relpath(os.path.join(top, name), wd.path).upper()] = f.read()
+            self.assertEqual(found, {
+                os.path.join("A", "FILES.BBS"): reference_join(bars, True, True),
+                os.path.join("B", "SUB", "FILES.NEW"): reference_join(plain, True, True),
+                os.path.join("C", "README.TXT"): b"not a listing",
+            })
+
+
+if __name__ == "__main__":
+    unittest.main()
