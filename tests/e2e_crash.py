@@ -10,9 +10,10 @@ strace counts), so the directory is left as it was between the call before and t
 every kill each listing is whole, as its original or joined text, under its name or its "_"
 name, and a second, undisturbed run leaves every listing joined exactly once, no "_" left.
 
-The trial's own trace proves that the kill fell on the call aimed at; the points covered are
-printed per program and per call, and a program that made no call of a kind it must make (the
-injection would then have nothing to hit) fails the test. A few kills at random moments follow
+The trial's own trace proves the kill: every trial must end in one, on exactly the call aimed
+at when the program has one thread (strace counts per thread, so with more another thread may
+reach the same count first: a kill all the same, reported). The points are printed per program
+and per call, and a kind of call a program must make that no kill hit fails the test. A few kills at random moments follow
 as an extra, with the same checks and no claim of coverage.
 
 The listings' joined text is a fixed point of the join (no continuation lines, no line ending
@@ -292,6 +293,7 @@ class CrashTest(unittest.TestCase):
         did; with more than one thread another may reach the same number first, which is a
         kill all the same but not this point."""
         calls, killed = read_trace(trace)
+        self.assertTrue(killed, "%s: the injection missed: the run was not killed" % what)
         hit = any(c.point() == point and c.result == "?" for c in calls) and point[0] in killed
         if single_thread:
             self.assertTrue(hit, "%s: the kill missed its call" % what)
@@ -325,10 +327,9 @@ class CrashTest(unittest.TestCase):
             with self.trial_dir() as wd:
                 plan.update(self.trace_run(wd, program))
 
-        report, missed = [], []
+        report, missed, uncovered = [], [], []
         for label, (points, threads) in plan.items():
-            counts = {}
-            hits = 0
+            counts, hits = {}, {}
             for call in points:
                 counts[call.name] = counts.get(call.name, 0) + 1
                 what = "%s: kill at %s #%d of thread %d" % (label, call.name, call.number,
@@ -346,26 +347,23 @@ class CrashTest(unittest.TestCase):
                         self.run_bbsjoin(wd, env=self.traced_env)
                         trace = os.path.join(self.control, "trace.%d" % run)
                     if self.check_hit(trace, call.point(), threads == 1, what):
-                        hits += 1
+                        hits[call.name] = hits.get(call.name, 0) + 1
                     else:
                         missed.append(what)
                     self.check_whole(wd, what)
                     self.check_second_run(wd, what)
-            kinds = {KIND_OF[name] for name in counts}
             report.append("  %s (%d thread%s): %d crash points, %d hit exactly: %s" % (
-                label, threads, "" if threads == 1 else "s", len(points), hits,
+                label, threads, "" if threads == 1 else "s", len(points), sum(hits.values()),
                 ", ".join("%s %d" % item for item in sorted(counts.items()))))
-            for kind in sorted(REQUIRED[label] - kinds):
-                missed.append("%s made no call of kind %r" % (label, kind))
+            covered = {KIND_OF[name] for name in hits}
+            uncovered += ["%s: %s" % (label, kind) for kind in sorted(REQUIRED[label] - covered)]
         report.insert(0, "crash points in %.1f s; listings %s bytes" % (
             time.monotonic() - started,
             " + ".join(str(len(o)) for o, _ in self.listings.values())))
-        sys.stderr.write("\n".join(report) + "\n")
-        required_missing = [m for m in missed if "made no call" in m]
-        self.assertEqual(required_missing, [], "\n".join(report))
         if missed:
-            sys.stderr.write("  not hit exactly (another thread came first):\n    " +
-                             "\n    ".join(missed) + "\n")
+            report.append("  killed elsewhere (another thread came first): " + "; ".join(missed))
+        sys.stderr.write("\n".join(report) + "\n")
+        self.assertEqual(uncovered, [], "kinds of call never killed at\n" + "\n".join(report))
 
     def test_kill_at_random_moments(self):
         # Between the crash points nothing on disk changes, so these prove nothing more unless

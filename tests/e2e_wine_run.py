@@ -198,6 +198,19 @@ class FailureTest(unittest.TestCase):
             self.assertTrue(os.path.isdir(wd.file("_FILES.BBS")))
 
 
+class NoTerminalTest(unittest.TestCase):
+    def test_no_console_ends_at_once(self):
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"}) as wd:
+            # A session of its own: no controlling terminal, so wine gives it no console.
+            done = subprocess.run(["wine", BBSJOIN], cwd=wd.path, env=wine_environment(),
+                                  stdin=subprocess.DEVNULL, capture_output=True,
+                                  start_new_session=True, timeout=TIMEOUT)
+            self.assertEqual(done.returncode, 152, done.stderr)
+            self.assertEqual(done.stdout, b"Runtime error 152 at 0002:0010.\r\n")
+            self.assertTrue(done.stderr.startswith(b"bbsjoin: no terminal: "), done.stderr)
+            self.assertEqual(wd.snapshot(), {b"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"})
+
+
 class BatchTest(unittest.TestCase):
     def test_recursive_run_without_a_terminal(self):
         bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
