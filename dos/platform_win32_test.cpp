@@ -11,6 +11,7 @@
 
 #include "dos/dir_lock.h"
 #include "dos/dir_search.h"
+#include "dos/environment.h"
 #include "dos/exec.h"
 #include "dos/file.h"
 #include "dos/file_identity.h"
@@ -153,6 +154,19 @@ TEST_F(Win32Test, ExecuteRunsTheCommandProcessorWithTheTail) {
   EXPECT_EQ(Read("made.txt"), "made\r\n");
   EXPECT_EQ(Execute("C:\\no\\such\\program.exe", "/C", &status).code(), kPathNotFound);
   EXPECT_NE(Execute("", "/C", &status).code(), 0);
+}
+
+TEST(EnvironmentWin32Test, NamesWithoutRegardToCaseAndThisProgramsPath) {
+  // Windows keeps the case a name was set in; its own command processor is "ComSpec".
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"BbsJoin_Probe", L"on \u00e9"));
+  EXPECT_EQ(FindVariable("bbsjoin_probe"), "on \x82");
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"BbsJoin_Probe", nullptr));
+  EXPECT_EQ(FindVariable("BBSJOIN_PROBE"), std::nullopt);
+  EXPECT_TRUE(FindVariable("comspec").has_value());
+  const std::string path = ProgramPath();
+  ASSERT_GT(path.size(), 2u);
+  EXPECT_EQ(path[1], ':');
+  EXPECT_EQ(path.substr(path.rfind('\\') + 1), "unit_tests.exe");
 }
 
 TEST_F(Win32Test, DirLockOneHolderAtATime) {

@@ -136,7 +136,12 @@ class Joiner {
       }
       const char* line = buf_.data() + pos_;
       const char* stop = dos::FindLineEnd(line, buf_.data() + end_);
-      if (JoinResult r = Segment(line, stop); !r.ok()) return r;
+      const bool whole = stop < buf_.data() + end_ && state_ == State::kLineStart;
+      if (whole) {
+        if (dos::Error e = WholeLine(line, stop); !e.ok()) return {e, JoinStep::kWrite};
+      } else if (JoinResult r = Segment(line, stop); !r.ok()) {
+        return r;
+      }
       pos_ = static_cast<std::size_t>(stop - buf_.data());
       if (pos_ < end_) {
         if (buf_[pos_++] == kCr) {
@@ -146,6 +151,7 @@ class Joiner {
             ++pos_;
           }
         }
+        if (whole) continue;
         if (JoinResult r = EndLine(); !r.ok()) return r;
       }
     }
@@ -185,6 +191,34 @@ class Joiner {
 
   std::uint64_t OffsetOf(const char* p) const {
     return buf_offset_ + static_cast<std::uint64_t>(p - buf_.data());
+  }
+
+  // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
+  // as Segment and EndLine, taken in one go with nothing carried over. Most lines come here.
+  dos::Error WholeLine(const char* p, const char* stop) {
+    const char* q = stop;
+    while (q > p && q[-1] == kBlank) --q;
+    if (q == p) return out_.PutByte(kBlank);  // nothing but blanks, or an empty line
+    const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
+    const char* text_end = hold ? q - 1 : q;
+    const char* from = p;  // where the written text starts
+    if (*p != kBlank) {
+      if (text_end == p) return dos::Error();  // a lone hyphen: no text, no entry
+      if (!at_file_start_) {
+        if (dos::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
+      }
+      at_file_start_ = false;
+    } else {
+      const char* word = p + CountBlanks(p, q);
+      if (flags_.separator_mode) word += CountNonBlanks(word, q);
+      if (flags_.separator_mode) word += CountBlanks(word, q);
+      // With fewer words than the one dropped needs, the line is written whole.
+      if (word < text_end) from = word;
+    }
+    if (dos::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok()) {
+      return e;
+    }
+    return hold ? dos::Error() : out_.PutByte(kBlank);
   }
 
   // Takes the bytes [p, stop) of the current line, which holds no line end. The states come

@@ -147,6 +147,39 @@ class DialogueTest(unittest.TestCase):
             self.assertEqual(wd.snapshot(), before)
 
 
+class BreakWhileWorkingTest(unittest.TestCase):
+    def test_ctrl_c_after_the_answers_loses_nothing(self):
+        # Ctrl-C typed once the join is under way: wherever it lands (the join, the
+        # replacement, the last line), the run ends with ^C and exit code 255, and each
+        # listing is whole: old under its name with its new listing complete beside it, or
+        # already replaced by the new one.
+        head = b"FILE%06d.ZIP  Entry %d, a description that goes on in a second-"
+        listing = b"".join((head % (i, i)) + b"\r\n            | line\r\n"
+                           for i in range(200000))
+        small = b"A.ZIP  x\r\n  | y\r\n"
+        with Workdir({"FILES.BBS": listing, "files.new": small}) as wd:
+            term = start(wd)
+            try:
+                type_answer(term, QUESTION_SEPARATOR, [b"y"])
+                type_answer(term, QUESTION_HYPHENS, [b"n"])
+                term.wait_for("Reformatting", TIMEOUT)
+                term.type(CTRL_C)
+                term.wait_exit(TIMEOUT)
+            finally:
+                term.close()
+            self.assertEqual(term.exit_code, 255, term.text())
+            self.assertIn("^C", term.text())
+            self.assertNotIn("Runtime error", term.text())
+            files = folded(wd)
+            for name, data in ((b"FILES.BBS", listing), (b"FILES.NEW", small)):
+                joined = reference_join(data, True, False)
+                if files.get(name) == data:
+                    self.assertIn(files.get(b"_" + name), (None, joined), name)
+                else:
+                    self.assertEqual(files.get(name), joined, name)
+                    self.assertNotIn(b"_" + name, files)
+
+
 class CorpusTest(unittest.TestCase):
     def test_listings_rewritten_in_place(self):
         if not os.path.isdir(CORPUS_DIR):
@@ -196,6 +229,19 @@ class FailureTest(unittest.TestCase):
             self.assertRegex(term.text(), r"bbsjoin: _FILES\.BBS: Access (is )?denied")
             self.assertEqual(wd.read("FILES.BBS"), b"A.ZIP  x\r\n")
             self.assertTrue(os.path.isdir(wd.file("_FILES.BBS")))
+
+
+class NoTerminalTest(unittest.TestCase):
+    def test_no_console_ends_at_once(self):
+        with Workdir({"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"}) as wd:
+            # A session of its own: no controlling terminal, so wine gives it no console.
+            done = subprocess.run(["wine", BBSJOIN], cwd=wd.path, env=wine_environment(),
+                                  stdin=subprocess.DEVNULL, capture_output=True,
+                                  start_new_session=True, timeout=TIMEOUT)
+            self.assertEqual(done.returncode, 152, done.stderr)
+            self.assertEqual(done.stdout, b"Runtime error 152 at 0002:0010.\r\n")
+            self.assertTrue(done.stderr.startswith(b"bbsjoin: no terminal: "), done.stderr)
+            self.assertEqual(wd.snapshot(), {b"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"})
 
 
 class BatchTest(unittest.TestCase):
