@@ -245,6 +245,13 @@ class BatchArea : public AreaHandler {
   BatchTotals& totals_;
 };
 
+// Whether a new listing ("_" + a listing's name) lies in the current directory, as an
+// interrupted run leaves it; a search that fails counts as finding one, so nothing is skipped.
+bool NewListingLeftOver() {
+  dos::DirSearch search;
+  return search.FindFirst("_files") == 0 || !search.error().ok();
+}
+
 // One directory: heading, survey, then the join and replacement (or, in a dry run, what they
 // would do). Runs in the current directory; failures unwind as AreaFailure.
 void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
@@ -295,11 +302,12 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   }
 
   // Listings with nothing to join stay as they are: with no listing to join, the command
-  // processor, whose deletion takes every listing, is not run at all.
+  // processor, whose deletion takes every listing, is not run at all. A new listing left by an
+  // interrupted run still needs it, though: the already joined ones are then kept by copy.
   const bool any_to_join = std::any_of(planned.begin(), planned.end(), [](const Planned& p) {
     return p.plan.action == ListingAction::kJoin;
   });
-  if (!planned.empty() && !any_to_join) {
+  if (!planned.empty() && !any_to_join && !NewListingLeftOver()) {
     for (const Planned& p : planned) {
       ++totals.already_joined;
       out.Line(AlreadyJoinedLine(p.name));

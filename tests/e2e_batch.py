@@ -357,6 +357,20 @@ class FailureTest(unittest.TestCase):
             tree.close()
 
 
+class LeftOverTest(unittest.TestCase):
+    def test_a_new_listing_left_by_an_interrupted_run_is_put_in_place(self):
+        # An earlier run was stopped between its deletion and its renaming: FILES.NEW is gone
+        # and its joined text lies as _FILES.NEW beside a listing that is already joined.
+        tree = Tree({"a/FILES.BBS": JOINED, "a/_FILES.NEW": JOINED})
+        try:
+            r = run(["--separator=yes", "--strip-hyphens=no", "a"], tree.root)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            self.assertIn(b"Already joined: FILES.BBS (left as it is)\n", r.stdout)
+            self.assertEqual(tree.contents(), {"a/FILES.BBS": JOINED, "a/FILES.NEW": JOINED})
+        finally:
+            tree.close()
+
+
 class NoTerminalTest(unittest.TestCase):
     def test_runs_without_terminal_or_standard_input(self):
         tree = area_tree()
