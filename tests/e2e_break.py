@@ -2,11 +2,15 @@
 status, the files left behind and the terminal's mode afterwards."""
 
 import os
+import shutil
 import signal
+import tempfile
 import unittest
 
 from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Terminal,
-                     Workdir, bbsjoin, reference_mode, status_line)
+                     Workdir, bbsjoin, environment, reference_mode, status_line)
+
+STRACE = shutil.which("strace")
 
 
 def big_listing(entries=600000):
@@ -22,6 +26,14 @@ def big_listing(entries=600000):
 def child_pid(pid):
     with open(f"/proc/{pid}/task/{pid}/children") as f:
         return int(f.read().split()[0])
+
+
+def read_text(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
 
 
 def open_files(pid):
@@ -55,24 +67,36 @@ class CtrlBreakTest(unittest.TestCase):
                 self.assertEqual(sorted(wd.names()), [b"FILES.BBS"])
                 self.assertEqual(term.final_mode, reference_mode())
 
+    @unittest.skipUnless(STRACE, "strace is needed to hold the run inside a join")
     def test_during_the_search_loop(self):
         # The break lands while the big listing is being joined: that listing is finished,
         # then the program ends right after its "Done.", before any further listing. Keys
         # typed meanwhile are discarded: a reader started after it finds none.
         listing, joined = big_listing()
-        script = ('trap : INT; "$0"; echo "[exit $?]"; '
-                  'stty -icanon min 0 time 5; cat; echo "[end]"')
-        with Workdir({"FILES.BIG": listing, "FILES.SML": b"S.ZIP  small\r\n"}) as wd:
+        with Workdir({"FILES.BIG": listing, "FILES.SML": b"S.ZIP  small\r\n"}) as wd, \
+                tempfile.TemporaryDirectory() as aside:
             small_first = [n for n in wd.names() if n.startswith(b"FILES.")][0] == b"FILES.SML"
-            with Terminal(["/bin/sh", "-c", script, BBSJOIN], cwd=wd.path) as term:
+            # strace stops the program at the big listing's first store of joined bytes, so
+            # the break lands inside that join however fast the machine is. The small
+            # listing, joined first or not at all, stores its few bytes in one call.
+            log = os.path.join(aside, "trace")
+            when = 2 if small_first else 1
+            traced = [STRACE, "-f", "-o", log, "-e", "trace=pwrite64",
+                      "-e", "inject=pwrite64:signal=SIGSTOP:when=%d" % when, BBSJOIN]
+            script = ('trap : INT; "$@"; echo "[exit $?]"; '
+                      'stty -icanon min 0 time 5; cat; echo "[end]"')
+            # LeakSanitizer cannot run under ptrace.
+            env = environment()
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                         "detect_leaks=0"]))
+            with Terminal(["/bin/sh", "-c", script, "sh"] + traced, cwd=wd.path,
+                          env=env) as term:
                 term.answer(QUESTION_SEPARATOR, "y")
                 term.answer(QUESTION_HYPHENS, "y")
-                term.wait_for(status_line("FILES.BIG", done=False))
-                # Held still, the program shows where the break lands: inside the join, with
-                # the listing open.
-                pid = child_pid(term.child.pid)
-                os.kill(pid, signal.SIGSTOP)
+                term.wait_until(lambda: "stopped by SIGSTOP" in read_text(log), "stop")
+                pid = child_pid(child_pid(term.child.pid))
                 try:
+                    self.assertIn(status_line("FILES.BIG", done=False), term.lines())
                     self.assertIn("FILES.BIG", open_files(pid))
                     term.type(b"typed ahead\r")
                     term.child.sendintr()
