@@ -376,7 +376,7 @@ class NoTerminalTest(unittest.TestCase):
         tree = area_tree()
         try:
             before = tree.contents()
-            # A new session has no controlling terminal; standard input is closed.
+            # setsid leaves it no controlling terminal; standard input is closed.
             argv = [shutil.which("setsid"), "--wait", BBSJOIN, "--separator=yes",
                     "--strip-hyphens=no", "--recursive", "."]
             r = subprocess.run(argv, cwd=tree.path("areas"), env=environment(),

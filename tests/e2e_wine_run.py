@@ -234,7 +234,7 @@ class FailureTest(unittest.TestCase):
 class NoTerminalTest(unittest.TestCase):
     def test_no_console_ends_at_once(self):
         with Workdir({"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"}) as wd:
-            # A session of its own: no controlling terminal, so wine gives it no console.
+            # Detached by setsid from any controlling terminal, so wine gives it no console.
             done = subprocess.run(["wine", BBSJOIN], cwd=wd.path, env=wine_environment(),
                                   stdin=subprocess.DEVNULL, capture_output=True,
                                   start_new_session=True, timeout=TIMEOUT)
