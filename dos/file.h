@@ -36,12 +36,11 @@ class File {
   // Writes all `n` bytes at byte `offset` of the file, as Write does, leaving the place of
   // Write as it is.
   Error WriteAt(std::uint64_t offset, const char* data, std::size_t n);
-  // Asks the system to start writing bytes [offset, offset + n) to stable storage, and returns
-  // without waiting. A hint only: nothing is reported, and Sync must still follow. Does nothing
-  // where the system offers no such request.
-  void StartWriteback(std::uint64_t offset, std::uint64_t n);
   // Flushes the file's data to stable storage.
   Error Sync();
+  // Flushes the file's data, and only what is needed to read it back, to stable storage. May
+  // run on another thread while this one writes; what it misses, Sync takes.
+  Error SyncData();
   // The identity of the open file, as it is now.
   Error Identify(FileIdentity* identity) const;
   // Closes the handle; closing a closed file succeeds.

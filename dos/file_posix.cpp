@@ -95,12 +95,6 @@ Error File::Write(const char* data, std::size_t n) {
   return WriteAll(handle_, std::string_view(data, n));
 }
 
-void File::StartWriteback(std::uint64_t offset, std::uint64_t n) {
-  // Failures of the disk show again at the Sync that must follow.
-  (void)::sync_file_range(Fd(handle_), static_cast<off_t>(offset), static_cast<off_t>(n),
-                          SYNC_FILE_RANGE_WRITE);
-}
-
 Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
   const int fd = Fd(handle_);
   while (n > 0) {
@@ -117,6 +111,10 @@ Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
 
 Error File::Sync() {
   return ::fsync(Fd(handle_)) != 0 ? Error::LastErrno() : Error();
+}
+
+Error File::SyncData() {
+  return ::fdatasync(Fd(handle_)) != 0 ? Error::LastErrno() : Error();
 }
 
 Error File::Close() {

@@ -148,12 +148,13 @@ Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
   return Error();
 }
 
-void File::StartWriteback(std::uint64_t, std::uint64_t) {
-  // Windows has no request to start writing a range back without waiting; Sync does it all.
-}
-
 Error File::Sync() {
   return ::FlushFileBuffers(H(handle_)) ? Error() : LastError();
+}
+
+Error File::SyncData() {
+  // Windows has no flush of the data alone.
+  return Sync();
 }
 
 Error File::Identify(FileIdentity* identity) const {

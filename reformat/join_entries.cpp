@@ -8,6 +8,7 @@
 
 #include "dos/file.h"
 #include "dos/runerror.h"
+#include "reformat/flusher.h"
 #include "reformat/join.h"
 #include "reformat/listing_kind.h"
 #include "reformat/sites.h"
@@ -19,8 +20,10 @@ bool StripHyphens = false;
 
 namespace {
 
-// Measured on 128 MiB: no hint 0.48 s, every 1 MiB 0.37 s, 4 MiB 0.33 s, 16 MiB 0.35 s.
-constexpr std::uint64_t kWritebackStep = 4 * 1024 * 1024;
+// A flush every few MiB, on a thread of its own, keeps the disk busy through the join; with
+// none, the final flush alone took a quarter of a 128 MiB run. Measured: 8 MiB best, 16 MiB
+// close, 4 MiB no better.
+constexpr std::uint64_t kFlushStep = 8 * 1024 * 1024;
 
 char HeadBuf[kSignatureBytes];
 char InBuf[kListingBufferSize];
@@ -57,18 +60,23 @@ class FileSource : public ByteSource {
   bool reached_end_ = false;
 };
 
-// Has the disk start on what has been written every few MiB, so that the flush at the end
-// finds little left to do: the disk works while the joiner does. Writes at explicit offsets,
-// so a trace tells the listing's writes from the console's at a glance.
+// Made on first use and never destroyed: the program may end while the thread flushes.
+Flusher& BackgroundFlush() {
+  static Flusher* const flusher = new Flusher;
+  return *flusher;
+}
+
+// Asks for a flush of the file every few MiB written. Writes at explicit offsets, so a trace
+// tells the listing's writes from the console's at a glance.
 class FileSink : public ByteSink {
  public:
   explicit FileSink(dos::File& file) : file_(file) {}
   dos::Error Write(const char* data, std::size_t n) override {
     if (dos::Error e = file_.WriteAt(written_, data, n); !e.ok()) return e;
     written_ += n;
-    if (written_ - started_ >= kWritebackStep) {
-      file_.StartWriteback(started_, written_ - started_);
-      started_ = written_;
+    if (written_ - flushed_ >= kFlushStep) {
+      BackgroundFlush().Request();
+      flushed_ = written_;
     }
     return dos::Error();
   }
@@ -76,7 +84,7 @@ class FileSink : public ByteSink {
  private:
   dos::File& file_;
   std::uint64_t written_ = 0;
-  std::uint64_t started_ = 0;  // bytes whose writing to disk has been asked for
+  std::uint64_t flushed_ = 0;  // bytes a flush has been asked for
 };
 
 // Stores each block on a thread of its own while the joiner fills the next: the copy into
@@ -176,7 +184,9 @@ dos::FileIdentity JoinEntries(const std::string& Name) {
   FileSink file_sink(OutFile);
   BackgroundSink& sink = Background();
   sink.Start(&file_sink);
+  BackgroundFlush().Start([] { return OutFile.SyncData(); });
   const JoinResult result = JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
+  const dos::Error flushed = BackgroundFlush().Drain();
   if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
   if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
 
@@ -186,13 +196,16 @@ dos::FileIdentity JoinEntries(const std::string& Name) {
   // identity keeps the size that was joined, so that the check before the replacement sees them.
   if (source.reached_end()) joined.size = source.bytes_read();
   Check(InFile.Close(), site::kCloseListing, Name);
-  // The old listing is deleted next: the new one must be on disk before that.
+  // The old listing is deleted next: the new one must be on disk before that. A failure only
+  // a flush along the way heard of counts as the final flush's.
+  Check(flushed, site::kSyncNewListing, new_name);
   Check(OutFile.Sync(), site::kSyncNewListing, new_name);
   Check(OutFile.Close(), site::kCloseNewListing, new_name);
   return joined;
 }
 
 void ResetJoiner() {
+  (void)BackgroundFlush().Drain();
   (void)InFile.Close();
   (void)OutFile.Close();
 }

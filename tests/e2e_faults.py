@@ -133,6 +133,23 @@ class FaultTest(unittest.TestCase):
                                "No space left on device")
             self.check_listings_kept(wd, {"FILES.BBS": data})
 
+    @unittest.skipUnless(shutil.which("strace"), "strace is needed to fail one flush")
+    def test_failure_heard_only_by_a_flush_during_the_join(self):
+        # A system reports a failed write-back to one flush only. On a listing of some MiB
+        # the first flush runs while the join goes on, and the final one then succeeds: the
+        # run must still end at the flush, with the old listing kept.
+        data = big_listing(10 << 20)
+        # LeakSanitizer cannot run under ptrace.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        prefix = ["env", "ASAN_OPTIONS=" + asan, shutil.which("strace"), "-f", "-qq",
+                  "-o", "/dev/null", "-e", "trace=fdatasync",
+                  "-e", "inject=fdatasync:error=EIO:when=1"]
+        with Workdir({"FILES.BBS": data}) as wd:
+            term, err = run_faulty(wd, prefix)
+            self.check_failure(term, err, 162, "SyncNewListing", "_FILES.BBS",
+                               "Input/output error")
+            self.check_listings_kept(wd, {"FILES.BBS": data})
+
     def test_read_only_file_system(self):
         with Workdir({"FILES.BBS": SMALL}) as wd:
             with mounted(["--bind", wd.path], wd.path):
