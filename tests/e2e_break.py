@@ -96,7 +96,9 @@ class CtrlBreakTest(unittest.TestCase):
                 term.wait_until(lambda: "stopped by SIGSTOP" in read_text(log), "stop")
                 pid = child_pid(child_pid(term.child.pid))
                 try:
-                    self.assertIn(status_line("FILES.BIG", done=False), term.lines())
+                    # Written before the stop, but perhaps not yet read from the terminal.
+                    term.wait_until(lambda: status_line("FILES.BIG", done=False) in term.lines(),
+                                    "status line of FILES.BIG")
                     self.assertIn("FILES.BIG", open_files(pid))
                     term.type(b"typed ahead\r")
                     term.child.sendintr()

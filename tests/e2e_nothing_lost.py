@@ -188,7 +188,10 @@ class ChangedListingTest(unittest.TestCase):
                 term.answer(QUESTION_HYPHENS, "n")
                 # strace notes the stop once the program is in it; nothing here depends on time.
                 term.wait_until(lambda: "stopped by SIGSTOP" in read_text(log), "stop")
-                first = [line for line in term.lines() if line.startswith("Reformatting ")][0]
+                # Both status lines were written before the stop, but perhaps not yet read.
+                statuses = lambda: [l for l in term.lines() if l.startswith("Reformatting ")]
+                term.wait_until(lambda: len(statuses()) == 2, "both status lines")
+                first = statuses()[0]
                 change(wd, first.split()[1])
                 (pid,) = children(term.child.pid)
                 os.kill(pid, signal.SIGCONT)
