@@ -20,9 +20,9 @@ bool StripHyphens = false;
 
 namespace {
 
-// A flush every few MiB, on a thread of its own, keeps the disk busy through the join; with
-// none, the final flush alone took a quarter of a 128 MiB run. Measured: 8 MiB best, 16 MiB
-// close, 4 MiB no better.
+// A flush every few MiB, on a thread of its own, keeps the disk busy through the join, so the
+// final flush finds little left. 128 MiB, medians of 9: every 4 MiB 0.152 s, 8 MiB 0.149 s,
+// 16 MiB 0.159 s; only asking the system to start writing every 4 MiB took 0.204 s.
 constexpr std::uint64_t kFlushStep = 8 * 1024 * 1024;
 
 char HeadBuf[kSignatureBytes];
