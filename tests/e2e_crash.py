@@ -260,11 +260,16 @@ class CrashTest(unittest.TestCase):
             term.wait_exit(timeout=120)
         finally:
             term.close()
+        self.wait_command_processors_gone("command processor still running")
+        return term
+
+    def wait_command_processors_gone(self, what):
+        """Waits until every command processor bbsjoin started has ended: one killed with
+        its parent may still be working on the directory."""
         deadline = time.monotonic() + 120
         while not all(gone(pid) for pid in self.command_pids()):
-            self.assertLess(time.monotonic(), deadline, "command processor still running")
+            self.assertLess(time.monotonic(), deadline, what)
             time.sleep(0.001)
-        return term
 
     def trial_dir(self):
         return Workdir({name: original for name, (original, _) in self.listings.items()})
@@ -409,10 +414,7 @@ class CrashTest(unittest.TestCase):
                     term.wait_exit(timeout=120)
                 finally:
                     term.close()
-                deadline = time.monotonic() + 120
-                while not all(gone(pid) for pid in self.command_pids()):
-                    self.assertLess(time.monotonic(), deadline, what)
-                    time.sleep(0.001)
+                self.wait_command_processors_gone(what)
                 self.check_whole(wd, what)
                 self.check_second_run(wd, what)
 
