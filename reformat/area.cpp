@@ -35,8 +35,16 @@ AreaResult RunArea(AreaHandler& handler) {
   if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
 
   handler.BeforeReplacement();
-  // The deletion would take whatever a listing gained since it was read: run no command then.
+  // The deletion would take whatever a listing gained since it was read, and a listing made
+  // after the search passed its place: run no command then.
+  std::vector<std::string> found;
+  dos::DirSearch again;
+  for (int status = again.FindFirst("files"); status == 0; status = again.FindNext()) {
+    found.push_back(again.name());
+  }
+  if (!again.error().ok()) dos::RunError(again.error(), site::kSearchListings, "files.*");
   result.changed = ChangedListings(read, dos::IdentifyFile);
+  for (std::string& name : AppearedListings(read, found)) result.changed.push_back(name);
   if (!result.changed.empty()) {
     result.not_replaced = result.written;
     for (const std::string& name : result.not_replaced) handler.NotReplaced(name);

@@ -1,5 +1,7 @@
 #include "reformat/change_check.h"
 
+#include <algorithm>
+
 namespace reformat {
 
 std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined,
@@ -13,6 +15,16 @@ std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined,
     }
   }
   return changed;
+}
+
+std::vector<std::string> AppearedListings(std::span<const JoinedListing> joined,
+                                          std::span<const std::string> found) {
+  std::vector<std::string> appeared;
+  for (const std::string& name : found) {
+    const auto same = [&](const JoinedListing& listing) { return listing.name == name; };
+    if (std::none_of(joined.begin(), joined.end(), same)) appeared.push_back(name);
+  }
+  return appeared;
 }
 
 std::string ChangedLine(std::string_view name) {

@@ -26,6 +26,11 @@ using IdentifyFn = std::function<dos::Error(const std::string&, dos::FileIdentit
 std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined,
                                          const IdentifyFn& identify);
 
+// Those of `found` (the listings a search finds now) that are not among `joined`: made after
+// the run's search passed their place, the deletion would take them unjoined.
+std::vector<std::string> AppearedListings(std::span<const JoinedListing> joined,
+                                          std::span<const std::string> found);
+
 // The line, without line end, that names a listing ChangedListings returned.
 std::string ChangedLine(std::string_view name);
 

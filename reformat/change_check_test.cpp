@@ -39,5 +39,16 @@ TEST(ChangeCheckTest, NamesEveryListingThatIsNotWhatWasJoined) {
   EXPECT_TRUE(ChangedListings(std::span(joined).subspan(1, 1), identify).empty());
 }
 
+TEST(ChangeCheckTest, NamesListingsFoundNowThatWereNotJoined) {
+  const dos::FileIdentity id{1, 100, 4096, 0};
+  const std::vector<JoinedListing> joined = {{"FILES.BBS", id}, {"files.new", id}};
+  const std::vector<std::string> found = {"files.upl", "FILES.BBS", "FILES.bbs", "files.new",
+                                          "files"};
+  EXPECT_EQ(AppearedListings(joined, found),
+            (std::vector<std::string>{"files.upl", "FILES.bbs", "files"}));
+  EXPECT_TRUE(AppearedListings(joined, std::span(found).subspan(1, 1)).empty());
+  EXPECT_TRUE(AppearedListings(joined, {}).empty());
+}
+
 }  // namespace
 }  // namespace reformat

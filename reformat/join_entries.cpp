@@ -170,6 +170,10 @@ dos::FileIdentity JoinEntries(const std::string& Name) {
   const std::string new_name = "_" + Name;
 
   Check(InFile.OpenRead(Name), site::kOpenListing, Name);
+  // Taken before the first read, so that a write while the listing is read, even one that
+  // keeps its size, counts as a change when it is looked at again before the replacement.
+  dos::FileIdentity joined;
+  Check(InFile.Identify(&joined), site::kIdentifyListing, Name);
   std::size_t head = 0;
   Check(ReadHead(&head), site::kReadListing, Name);
   // Before the new listing exists: an archive named like a listing must not be joined into
@@ -190,10 +194,7 @@ dos::FileIdentity JoinEntries(const std::string& Name) {
   if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
   if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
 
-  dos::FileIdentity joined;
-  Check(InFile.Identify(&joined), site::kIdentifyListing, Name);
-  // Bytes appended after the last read and before that look are not in the new listing: the
-  // identity keeps the size that was joined, so that the check before the replacement sees them.
+  // The size that was joined: bytes appended after the last read are not in the new listing.
   if (source.reached_end()) joined.size = source.bytes_read();
   Check(InFile.Close(), site::kCloseListing, Name);
   // The old listing is deleted next: the new one must be on disk before that. A failure only

@@ -17,9 +17,9 @@ extern bool StripHyphens;
 inline constexpr std::size_t kListingBufferSize = 256 * 1024;
 
 // Joins listing `Name` into "_" + Name (created anew, flushed to stable storage, with the old
-// listing's permissions) and returns the identity of what was joined, taken once it was read to
-// its end. A file that bears a binary format's signature is not joined, and no "_" file made:
-// that, like any failed file operation, ends the program with the failure report.
+// listing's permissions) and returns the identity of what was joined: taken when it was opened,
+// with the size that was read. A file that bears a binary format's signature is not joined, and no
+// "_" file made: that, like any failed file operation, ends the program with the failure report.
 dos::FileIdentity JoinEntries(const std::string& Name);
 
 // Closes both files JoinEntries may have left open when a failure ended it early (errors are

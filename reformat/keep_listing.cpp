@@ -28,6 +28,9 @@ dos::FileIdentity KeepListing(const std::string& Name) {
   (void)InFile.Close();
   (void)OutFile.Close();
   Check(InFile.OpenRead(Name), site::kKeepOpenListing, Name);
+  // Taken before the first read, as JoinEntries does.
+  dos::FileIdentity kept;
+  Check(InFile.Identify(&kept), site::kKeepIdentifyListing, Name);
   Check(OutFile.Create(new_name, &InFile), site::kKeepCreateNewListing, new_name);
   std::uint64_t copied = 0;
   for (;;) {
@@ -37,8 +40,6 @@ dos::FileIdentity KeepListing(const std::string& Name) {
     Check(OutFile.Write(CopyBuf, got), site::kKeepWriteNewListing, new_name);
     copied += got;
   }
-  dos::FileIdentity kept;
-  Check(InFile.Identify(&kept), site::kKeepIdentifyListing, Name);
   // What was appended after the last read is not in the copy (see JoinEntries).
   kept.size = copied;
   Check(InFile.Close(), site::kKeepCloseListing, Name);

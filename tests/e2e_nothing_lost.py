@@ -24,10 +24,8 @@ STRACE = shutil.which("strace")
 
 
 def listing(tag, entries=3):
-    out = b""
-    for i in range(entries):
-        out += b"%s%02d.ZIP  Entry %d of %s\r\n   | continued\r\n" % (tag, i, i, tag)
-    return out
+    return b"".join(b"%s%02d.ZIP  Entry %d of %s\r\n   | continued\r\n" % (tag, i, i, tag)
+                    for i in range(entries))
 
 
 def joined(data):
@@ -164,6 +162,10 @@ def read_text(path):
         return f.read()
 
 
+def listings_in(wd):
+    return [n for n in wd.names() if n.lower().startswith(b"files")]
+
+
 def children(pid):
     with open(f"/proc/{pid}/task/{pid}/children") as f:
         return [int(p) for p in f.read().split()]
@@ -175,10 +177,15 @@ class ChangedListingTest(unittest.TestCase):
         """Runs bbsjoin under strace, which stops it at its second flush of a new listing (both
         listings have then been read to their end); `change(wd, first_joined)` runs while it is
         stopped, then it goes on. Returns the ended Terminal."""
+        return self.run_held(wd, change, "fsync", 2)
+
+    def run_held(self, wd, change, call, when):
+        """Runs bbsjoin under strace, which stops it at its `when`th `call` (counted in the
+        thread that makes it), and runs `change(wd, first_listing)` while it is stopped."""
         with tempfile.TemporaryDirectory() as aside:
             log = os.path.join(aside, "trace")
-            argv = [STRACE, "-o", log, "-e", "trace=fsync",
-                    "-e", "inject=fsync:signal=SIGSTOP:when=2", BBSJOIN]
+            argv = [STRACE, "-f", "-o", log, "-e", "trace=" + call,
+                    "-e", "inject=%s:signal=SIGSTOP:when=%d" % (call, when), BBSJOIN]
             # LeakSanitizer cannot run under ptrace.
             env = environment()
             asan = env.get("ASAN_OPTIONS", "")
@@ -188,9 +195,10 @@ class ChangedListingTest(unittest.TestCase):
                 term.answer(QUESTION_HYPHENS, "n")
                 # strace notes the stop once the program is in it; nothing here depends on time.
                 term.wait_until(lambda: "stopped by SIGSTOP" in read_text(log), "stop")
-                # Both status lines were written before the stop, but perhaps not yet read.
+                # The status lines were written before the stop, but perhaps not yet read.
                 statuses = lambda: [l for l in term.lines() if l.startswith("Reformatting ")]
-                term.wait_until(lambda: len(statuses()) == 2, "both status lines")
+                term.wait_until(lambda: len(statuses()) == len(listings_in(wd)),
+                                "every status line")
                 first = statuses()[0]
                 change(wd, first.split()[1])
                 (pid,) = children(term.child.pid)
@@ -238,6 +246,44 @@ class ChangedListingTest(unittest.TestCase):
                 term = run_answered(wd, "y", "n", env=environment())
                 self.assertEqual(term.exit_code, 0, term.text())
                 self.assertEqual(wd.snapshot(), {k.encode(): joined(v) for k, v in want.items()})
+
+    def test_a_listing_made_during_the_run_is_not_deleted(self):
+        # Made after the search passed its place: the deletion of Files.* would take it.
+        upload = listing(b"U")
+        originals = {"FILES.BBS": listing(b"A", 500), "FILES.NEW": listing(b"B")}
+        with Workdir(originals) as wd:
+            term = self.run_held_at_last_flush(
+                wd, lambda wd, first: wd.write("files.upl", upload))
+            self.assertEqual(term.exit_code, 1, term.text())
+            lines = [line for line in term.lines() if line]
+            self.assertEqual(lines[-1], "Changed during the run: files.upl "
+                             "(the next run joins it afresh)")
+            self.assertEqual(wd.read("files.upl"), upload)
+            for name, data in originals.items():
+                self.assertEqual(wd.read(name), data)
+            term = run_answered(wd, "y", "n", env=environment())
+            self.assertEqual(term.exit_code, 0, term.text())
+            self.assertEqual(wd.snapshot(), {
+                b"files.upl": joined(upload),
+                **{k.encode(): joined(v) for k, v in originals.items()}})
+
+    def test_a_listing_rewritten_in_place_while_it_is_read_is_not_replaced(self):
+        # Same size, same file, written at a place already read: only the time of the last
+        # write tells, and it must be the one from before the first read.
+        original = listing(b"A", 40_000)
+        with Workdir({"FILES.BBS": original}) as wd:
+            def rewrite_in_place(wd, name):
+                with open(wd.file(name), "r+b") as f:
+                    f.write(b"X")
+
+            # Stopped at the first store of joined bytes, with most of the listing unread.
+            term = self.run_held(wd, rewrite_in_place, "pwrite64", 1)
+            self.assertEqual(term.exit_code, 1, term.text())
+            lines = [line for line in term.lines() if line]
+            self.assertEqual(lines[-2:], [not_replaced("FILES.BBS"),
+                                          "Changed during the run: FILES.BBS "
+                                          "(the next run joins it afresh)"])
+            self.assertEqual(wd.read("FILES.BBS"), b"X" + original[1:])
 
 
 if __name__ == "__main__":
