@@ -23,4 +23,18 @@ struct FileIdentity {
 // The identity of the file `name` (a symbolic link is not followed) into *identity.
 Error IdentifyFile(const std::string& name, FileIdentity* identity);
 
+// When a file's data was last written, when its data or attributes last changed, and when it
+// was made (0 where the system does not tell), in nanoseconds of the system's clock.
+struct FileTimes {
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  std::int64_t born_ns = 0;
+};
+
+// The times of the file `name` (a symbolic link is not followed) into *times.
+Error FileTimesOf(const std::string& name, FileTimes* times);
+
+// Sets the last-written time of the file `name` (a symbolic link is not followed) to now.
+Error MarkWrittenNow(const std::string& name);
+
 }  // namespace dos

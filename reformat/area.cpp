@@ -1,6 +1,7 @@
 #include "reformat/area.h"
 
 #include "dos/dir_search.h"
+#include "dos/file.h"
 #include "dos/file_identity.h"
 #include "dos/runerror.h"
 #include "reformat/change_check.h"
@@ -46,6 +47,12 @@ AreaResult RunArea(AreaHandler& handler) {
   result.changed = ChangedListings(read, dos::IdentifyFile);
   for (std::string& name : AppearedListings(read, found)) result.changed.push_back(name);
   if (!result.changed.empty()) {
+    // Nothing was deleted, so every new listing is newer than what it was joined from, and
+    // the next run may write over it: its time says so even where another program has since
+    // put a new file in the listing's place.
+    for (const std::string& name : result.written) {
+      if (!dos::NameIsFree(name)) (void)dos::MarkWrittenNow("_" + name);
+    }
     result.not_replaced = result.written;
     for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
     for (const std::string& name : result.changed) handler.Changed(name);

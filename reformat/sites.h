@@ -16,6 +16,7 @@ inline constexpr dos::Location kSyncNewListing{0x0001, 0x0060};
 inline constexpr dos::Location kCloseNewListing{0x0001, 0x0070};
 inline constexpr dos::Location kForeignListing{0x0001, 0x0080};
 inline constexpr dos::Location kIdentifyListing{0x0001, 0x0090};
+inline constexpr dos::Location kLeftOverNewListing{0x0001, 0x00A0};
 
 // Run sequence: the console dialogue.
 inline constexpr dos::Location kOpenConsole{0x0002, 0x0010};

@@ -12,6 +12,7 @@ import signal
 import subprocess
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -155,6 +156,44 @@ class ForeignFileTest(unittest.TestCase):
                 if b"_FILES.BBS" in after:
                     self.assertEqual(after.pop(b"_FILES.BBS"), joined(listing(b"A")))
                 self.assertEqual(after, {k.encode(): v for k, v in before.items()})
+
+
+def birth_times_kept(path):
+    """Whether the file system at `path` tells when a file was made."""
+    out = subprocess.run(["stat", "-c", "%W", path], capture_output=True, text=True)
+    return out.returncode == 0 and out.stdout.strip() not in ("0", "-", "")
+
+
+class LeftOverTest(unittest.TestCase):
+    check_failure = e2e_faults.FaultTest.check_failure
+
+    def test_a_new_listing_that_may_be_the_only_copy_is_not_written_over(self):
+        # An earlier run deleted the old listing, and an upload made a new one before the
+        # renaming: the "_" file holds every old entry. In batch mode the upload is already
+        # joined, so it would be copied over the "_" file rather than joined over it.
+        old = joined(listing(b"A", 20))
+        cases = [("dialogue", listing(b"U", 1)), ("batch", b"NEW.ZIP  Uploaded\r\n")]
+        for mode, upload in cases:
+            with self.subTest(mode), Workdir({"_FILES.BBS": old}) as wd:
+                if not birth_times_kept(wd.file("_FILES.BBS")):
+                    self.skipTest("this file system does not tell when a file was made")
+                time.sleep(0.05)  # made later, however coarse the clock's steps
+                wd.write("FILES.BBS", upload)
+                reason = ("left by an earlier run and older than FILES.BBS: it may hold the "
+                          "only copy of entries; nothing was replaced")
+                if mode == "dialogue":
+                    term, err = run_faulty(wd)
+                    self.check_failure(term, err, 5, "LeftOverNewListing", "_FILES.BBS", reason)
+                else:
+                    run = subprocess.run(
+                        [BBSJOIN, "--separator=yes", "--strip-hyphens=no", wd.path],
+                        capture_output=True, env=environment(), stdin=subprocess.DEVNULL)
+                    self.assertEqual(run.returncode, 5, run.stdout)
+                    self.assertIn(b"Runtime error 005 at %s." % SITES["LeftOverNewListing"].encode(),
+                                  run.stdout)
+                    self.assertEqual(run.stderr, b"bbsjoin: %s/_FILES.BBS: %s\n" % (
+                        wd.path.encode(), reason.encode()))
+                self.assertEqual(wd.snapshot(), {b"_FILES.BBS": old, b"FILES.BBS": upload})
 
 
 def read_text(path):

@@ -1,0 +1,32 @@
+#include "reformat/left_over.h"
+
+#include "dos/file.h"
+#include "dos/runerror.h"
+#include "reformat/sites.h"
+
+namespace reformat {
+
+bool LeftOverMayBeOnlyCopy(const dos::FileTimes& listing, const dos::FileTimes& left_over) {
+  // A change time that comes after is no proof: an upload appended to the listing after a
+  // stopped run, or during a run that then replaced nothing, gives one too.
+  return listing.born_ns != 0 && listing.born_ns > left_over.modified_ns;
+}
+
+void RefuseToOverwriteOnlyCopy(const std::string& Name) {
+  const std::string new_name = "_" + Name;
+  if (dos::NameIsFree(new_name)) return;
+  dos::FileTimes listing, left_over;
+  if (dos::Error e = dos::FileTimesOf(Name, &listing); !e.ok()) {
+    dos::RunError(e, site::kLeftOverNewListing, Name);
+  }
+  if (dos::Error e = dos::FileTimesOf(new_name, &left_over); !e.ok()) {
+    dos::RunError(e, site::kLeftOverNewListing, new_name);
+  }
+  if (LeftOverMayBeOnlyCopy(listing, left_over)) {
+    dos::RunError(dos::Error::Dos(dos::kAccessDenied), site::kLeftOverNewListing, new_name,
+                  "left by an earlier run and older than " + Name +
+                      ": it may hold the only copy of entries; nothing was replaced");
+  }
+}
+
+}  // namespace reformat
