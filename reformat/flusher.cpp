@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "dos/worker_thread.h"
+
 namespace reformat {
 
-Flusher::Flusher() : thread_([this] { Serve(); }) {}
+Flusher::Flusher() : thread_(dos::StartWorkerThread([this] { Serve(); })) {}
 
 Flusher::~Flusher() {
   {

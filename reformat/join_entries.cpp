@@ -8,6 +8,7 @@
 
 #include "dos/file.h"
 #include "dos/runerror.h"
+#include "dos/worker_thread.h"
 #include "reformat/flusher.h"
 #include "reformat/join.h"
 #include "reformat/left_over.h"
@@ -94,7 +95,7 @@ class FileSink : public ByteSink {
 // The thread serves every listing of the run and idles in between.
 class BackgroundSink : public ByteSink {
  public:
-  BackgroundSink() : thread_([this] { Serve(); }) { thread_.detach(); }
+  BackgroundSink() : thread_(dos::StartWorkerThread([this] { Serve(); })) { thread_.detach(); }
 
   // Sends the following blocks to `sink`, with no failure yet. Nothing may be in flight.
   void Start(ByteSink* sink) {
