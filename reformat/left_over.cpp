@@ -1,6 +1,5 @@
 #include "reformat/left_over.h"
 
-#include "dos/file.h"
 #include "dos/runerror.h"
 #include "reformat/sites.h"
 
@@ -14,13 +13,10 @@ bool LeftOverMayBeOnlyCopy(const dos::FileTimes& listing, const dos::FileTimes& 
 
 void RefuseToOverwriteOnlyCopy(const std::string& Name) {
   const std::string new_name = "_" + Name;
-  if (dos::NameIsFree(new_name)) return;
   dos::FileTimes listing, left_over;
-  if (dos::Error e = dos::FileTimesOf(Name, &listing); !e.ok()) {
-    dos::RunError(e, site::kLeftOverNewListing, Name);
-  }
-  if (dos::Error e = dos::FileTimesOf(new_name, &left_over); !e.ok()) {
-    dos::RunError(e, site::kLeftOverNewListing, new_name);
+  // Nothing there, or nothing to tell: the creation of the new listing reports what it meets.
+  if (!dos::FileTimesOf(new_name, &left_over).ok() || !dos::FileTimesOf(Name, &listing).ok()) {
+    return;
   }
   if (LeftOverMayBeOnlyCopy(listing, left_over)) {
     dos::RunError(dos::Error::Dos(dos::kAccessDenied), site::kLeftOverNewListing, new_name,
