@@ -13,7 +13,8 @@ namespace dos {
 std::vector<std::string> SplitTail(std::string_view tail);
 
 // Runs the program at `path` as given (no shell, no PATH search) with the words of `tail` as
-// its arguments, in this program's environment and with SIGINT ignored, then waits for it.
+// its arguments, in this program's environment and with SIGINT, SIGTERM and SIGHUP ignored,
+// then waits for it.
 // *exit_status gets its exit status, or 128 + the number of the signal that ended it.
 // An error means the program could not be started (or not waited for).
 Error Execute(const std::string& path, std::string_view tail, int* exit_status);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <iterator>
 
 extern char** environ;
 
@@ -12,20 +13,27 @@ namespace dos {
 
 namespace {
 
-// Starts the child with SIGINT ignored while this program keeps its own handler. The
-// disposition an exec'd program starts with is the one in force at the exec, so SIGINT is
-// ignored here for the moment of the spawn only. It is blocked first: Linux keeps a blocked
-// signal pending even while it is ignored, so a break in that moment still reaches the
+// The signals a command processor starts with ignored: those a terminal or a stop request
+// sends to the whole process group. A replacement cut short in the middle would leave it half
+// done, and this program's own handlers decide whether the run stops.
+constexpr int kIgnoredInChild[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Starts the child with those signals ignored while this program keeps its own handlers. The
+// disposition an exec'd program starts with is the one in force at the exec, so they are
+// ignored here for the moment of the spawn only. They are blocked first: Linux keeps a blocked
+// signal pending even while it is ignored, so one sent in that moment still reaches its
 // handler once the mask is restored.
 Error Spawn(const std::string& path, char* const argv[], pid_t* pid) {
-  sigset_t interrupt, old_mask;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, &old_mask);
-  struct sigaction ignore = {}, old_action;
+  sigset_t stop_signals, old_mask;
+  sigemptyset(&stop_signals);
+  for (int sig : kIgnoredInChild) sigaddset(&stop_signals, sig);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &old_mask);
+  struct sigaction ignore = {}, old_actions[std::size(kIgnoredInChild)];
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &old_action);
+  for (std::size_t i = 0; i < std::size(kIgnoredInChild); ++i) {
+    sigaction(kIgnoredInChild[i], &ignore, &old_actions[i]);
+  }
 
   posix_spawnattr_t attr;
   int rc = posix_spawnattr_init(&attr);
@@ -37,7 +45,9 @@ Error Spawn(const std::string& path, char* const argv[], pid_t* pid) {
     posix_spawnattr_destroy(&attr);
   }
 
-  sigaction(SIGINT, &old_action, nullptr);
+  for (std::size_t i = 0; i < std::size(kIgnoredInChild); ++i) {
+    sigaction(kIgnoredInChild[i], &old_actions[i], nullptr);
+  }
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   return rc == 0 ? Error() : Error::FromErrno(rc);
 }

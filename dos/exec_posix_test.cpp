@@ -100,14 +100,18 @@ TEST_F(ExecuteTest, ReportsAProgramThatCannotStart) {
   EXPECT_EQ(Execute(plain, "", &status).code(), kAccessDenied);
 }
 
-TEST_F(ExecuteTest, ChildStartsWithInterruptIgnored) {
-  const std::string out = (dir_ / "out").string();
-  const std::string prog = Script("prog", "kill -INT $$\necho survived > " + out + "\n");
-  int status = -1;
-  ASSERT_TRUE(Execute(prog, "", &status).ok());
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(Read("out"), "survived\n");
-  EXPECT_EQ(interrupts, 0);
+// The signals a terminal or a stop request sends to the whole process group.
+TEST_F(ExecuteTest, ChildStartsWithStopSignalsIgnored) {
+  for (const char* sig : {"INT", "TERM", "HUP"}) {
+    const std::string out = (dir_ / "out").string();
+    const std::string prog =
+        Script("prog", std::string("kill -") + sig + " $$\necho survived > " + out + "\n");
+    int status = -1;
+    ASSERT_TRUE(Execute(prog, "", &status).ok());
+    EXPECT_EQ(status, 0) << sig;
+    EXPECT_EQ(Read("out"), "survived\n") << sig;
+    EXPECT_EQ(interrupts, 0) << sig;
+  }
 }
 
 TEST_F(ExecuteTest, BreakWhileWaitingReachesTheHandlerAndTheWaitGoesOn) {
@@ -127,8 +131,8 @@ TEST_F(ExecuteTest, BreakWhileWaitingReachesTheHandlerAndTheWaitGoesOn) {
 
 TEST_F(ExecuteTest, ReportsASignalThatEndedTheChild) {
   int status = -1;
-  ASSERT_TRUE(Execute(Script("prog", "kill -TERM $$\n"), "", &status).ok());
-  EXPECT_EQ(status, 128 + SIGTERM);
+  ASSERT_TRUE(Execute(Script("prog", "kill -USR1 $$\n"), "", &status).ok());
+  EXPECT_EQ(status, 128 + SIGUSR1);
 }
 
 }  // namespace

@@ -393,27 +393,34 @@ class NoTerminalTest(unittest.TestCase):
             tree.close()
 
     def test_stop_request_ends_between_directories(self):
-        tree = Tree({"a/FILES.BBS": BARS, "b/FILES.BBS": BARS})
-        try:
-            # The command processor asks bbsjoin to stop while the first replacement runs:
-            # that directory is finished whole, the next is never begun.
-            script = tree.path("stopper")
-            with open(script, "w") as f:
-                f.write("#!/bin/sh\nkill -TERM $PPID\nexec %s \"$@\"\n" % BBSCMD)
-            os.chmod(script, 0o755)
-            r = run(["--separator=yes", "--strip-hyphens=no", "a", "b"], tree.root,
-                    env=environment(comspec=script))
-            self.assertEqual(r.returncode, 255, r.stderr)
-            out = r.stdout.decode().splitlines()
-            self.assertEqual(out[:3], ["Directory: a", status_line("FILES.BBS"),
-                                       "Stopped: 1 directories not done"])
-            self.assertIn("stopped early", out[-1])
-            got = tree.contents()
-            self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False))
-            self.assertEqual(got["b/FILES.BBS"], BARS)
-            self.assertEqual(set(got), {"a/FILES.BBS", "b/FILES.BBS", "stopper"})
-        finally:
-            tree.close()
+        # The command processor's start sends a stop request while the first replacement runs:
+        # that directory is finished whole, the next is never begun. Sent to the whole process
+        # group (as a hang-up, `timeout` or a service manager does), it reaches the command
+        # processor too, which must go on.
+        for target in ("$PPID", "0"):
+            tree = Tree({"a/FILES.BBS": BARS, "b/FILES.BBS": BARS})
+            try:
+                script = tree.path("stopper")
+                with open(script, "w") as f:
+                    f.write("#!/bin/sh\nkill -TERM %s\nexec %s \"$@\"\n" % (target, BBSCMD))
+                os.chmod(script, 0o755)
+                # A session of its own: the group is bbsjoin and what it starts.
+                argv = [shutil.which("setsid"), "--wait", BBSJOIN, "--separator=yes",
+                        "--strip-hyphens=no", "a", "b"]
+                r = subprocess.run(argv, cwd=tree.root, env=environment(comspec=script),
+                                   stdin=subprocess.DEVNULL, capture_output=True,
+                                   timeout=TIMEOUT * 4)
+                self.assertEqual(r.returncode, 255, (target, r.stderr))
+                out = r.stdout.decode().splitlines()
+                self.assertEqual(out[:3], ["Directory: a", status_line("FILES.BBS"),
+                                           "Stopped: 1 directories not done"], target)
+                self.assertIn("stopped early", out[-1])
+                got = tree.contents()
+                self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False), target)
+                self.assertEqual(got["b/FILES.BBS"], BARS)
+                self.assertEqual(set(got), {"a/FILES.BBS", "b/FILES.BBS", "stopper"})
+            finally:
+                tree.close()
 
     def test_progress_on_a_terminal_is_cleared_at_the_end(self):
         tree = area_tree()
