@@ -110,11 +110,21 @@ Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
 }
 
 Error File::Sync() {
-  return ::fsync(Fd(handle_)) != 0 ? Error::LastErrno() : Error();
+  // Batch mode's stop handlers do not restart calls, and a FUSE file system may give up a
+  // flush that a signal interrupts.
+  int rc;
+  do {
+    rc = ::fsync(Fd(handle_));
+  } while (rc != 0 && errno == EINTR);
+  return rc != 0 ? Error::LastErrno() : Error();
 }
 
 Error File::SyncData() {
-  return ::fdatasync(Fd(handle_)) != 0 ? Error::LastErrno() : Error();
+  int rc;
+  do {
+    rc = ::fdatasync(Fd(handle_));
+  } while (rc != 0 && errno == EINTR);
+  return rc != 0 ? Error::LastErrno() : Error();
 }
 
 Error File::Close() {

@@ -14,6 +14,7 @@
 #include "reformat/area.h"
 #include "reformat/change_check.h"
 #include "reformat/join_entries.h"
+#include "reformat/keep_listing.h"
 #include "reformat/listing_kind.h"
 #include "reformat/replace.h"
 #include "reformat/run_lock.h"
@@ -428,6 +429,7 @@ int RunBatch(const BatchOptions& options) {
         totals.untouched += area.untouched;
       } catch (const AreaFailure& failure) {
         ResetJoiner();
+        ResetKeepListing();
         (void)SurveyFile.Close();
         ++totals.failures;
         if (totals.first_failure == 0) totals.first_failure = failure.error.code();

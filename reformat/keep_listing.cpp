@@ -51,4 +51,9 @@ dos::FileIdentity KeepListing(const std::string& Name) {
   return kept;
 }
 
+void ResetKeepListing() {
+  (void)InFile.Close();
+  (void)OutFile.Close();
+}
+
 }  // namespace reformat
