@@ -58,8 +58,10 @@ ParsedArgs ParseArgs(std::span<const std::string> args) {
       strip = YesNo(value);
       if (!strip) return Usage("--strip-hyphens wants yes or no, not '" + std::string(value) + "'");
     } else if (a == "--recursive") {
+      if (options.recursive) return Usage("--recursive given twice");
       options.recursive = true;
     } else if (a == "--dry-run") {
+      if (options.dry_run) return Usage("--dry-run given twice");
       options.dry_run = true;
     } else {
       return Usage("unknown option '" + arg + "'");

@@ -74,8 +74,10 @@ TEST(ParseArgsTest, UsageErrors) {
       {"--separator", "yes", "--strip-hyphens=no"},                 // value must be attached
       {"--separator=yes", "--strip-hyphens=auto"},                  // no auto for hyphens
       {"--separator=yes", "--separator=no", "--strip-hyphens=no"},  // twice
-      {"--separator=yes", "--strip-hyphens=no", "--recurse"},       // unknown option
-      {"--separator=yes", "--strip-hyphens=no", "-r"},              // no short options
+      {"--separator=yes", "--strip-hyphens=no", "--dry-run", "--dry-run"},      // twice
+      {"--recursive", "--separator=yes", "--strip-hyphens=no", "--recursive"},  // twice
+      {"--separator=yes", "--strip-hyphens=no", "--recurse"},                   // unknown option
+      {"--separator=yes", "--strip-hyphens=no", "-r"},                          // no short options
   };
   for (const std::vector<std::string>& args : cases) {
     const ParsedArgs parsed = Parse(args);
