@@ -404,7 +404,7 @@ class NoTerminalTest(unittest.TestCase):
                 with open(script, "w") as f:
                     f.write("#!/bin/sh\nkill -TERM %s\nexec %s \"$@\"\n" % (target, BBSCMD))
                 os.chmod(script, 0o755)
-                # A session of its own: the group is bbsjoin and what it starts.
+                # setsid: a process group of its own, bbsjoin and what it starts.
                 argv = [shutil.which("setsid"), "--wait", BBSJOIN, "--separator=yes",
                         "--strip-hyphens=no", "a", "b"]
                 r = subprocess.run(argv, cwd=tree.root, env=environment(comspec=script),
