@@ -10,6 +10,10 @@ char UpperCase(char ch) {
 
 }  // namespace
 
+DirSearch::~DirSearch() {
+  End();
+}
+
 bool MatchesBaseAnyExtension(std::string_view base, std::string_view name) {
   if (name.size() < base.size()) return false;
   for (std::size_t i = 0; i < base.size(); ++i) {

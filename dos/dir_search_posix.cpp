@@ -14,10 +14,6 @@ struct DirSearch::Handle {
   DIR* dir;
 };
 
-DirSearch::~DirSearch() {
-  End();
-}
-
 void DirSearch::End() {
   if (handle_ == nullptr) return;
   closedir(handle_->dir);

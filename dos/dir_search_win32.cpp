@@ -22,10 +22,6 @@ struct DirSearch::Handle {
   bool have_data;  // `data` holds an entry not yet looked at
 };
 
-DirSearch::~DirSearch() {
-  End();
-}
-
 void DirSearch::End() {
   if (handle_ == nullptr) return;
   ::FindClose(handle_->find);

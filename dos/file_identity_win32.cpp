@@ -20,51 +20,50 @@ Error IdentifyHandle(void* handle, FileIdentity* identity) {
   return Error();
 }
 
-Error IdentifyFile(const std::string& name, FileIdentity* identity) {
+namespace {
+
+// Opens the entry `name` itself for `access` (a reparse point is not followed; a directory
+// opens too), hands the handle to `use` and closes it: the open's failure, or what `use` gives.
+template <typename Use>
+Error WithEntry(const std::string& name, DWORD access, Use use) {
   const std::u16string wide = NameToUtf16(name);
-  // The entry itself (a reparse point is not followed); a directory opens too.
   const HANDLE h =
-      ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
+      ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), access,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Error::FromWin32(::GetLastError());
-  const Error error = IdentifyHandle(h, identity);
+  const Error error = use(h);
   ::CloseHandle(h);
   return error;
 }
 
+}  // namespace
+
+Error IdentifyFile(const std::string& name, FileIdentity* identity) {
+  return WithEntry(name, FILE_READ_ATTRIBUTES,
+                   [&](HANDLE h) { return IdentifyHandle(h, identity); });
+}
+
 Error FileTimesOf(const std::string& name, FileTimes* times) {
-  const std::u16string wide = NameToUtf16(name);
-  const HANDLE h =
-      ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return Error::FromWin32(::GetLastError());
-  FILE_BASIC_INFO info;
-  const bool got = ::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info);
-  const DWORD failure = got ? 0 : ::GetLastError();
-  ::CloseHandle(h);
-  if (!got) return Error::FromWin32(failure);
-  // 100 ns steps, as in the identity.
-  times->modified_ns = static_cast<std::int64_t>(info.LastWriteTime.QuadPart * 100);
-  times->changed_ns = static_cast<std::int64_t>(info.ChangeTime.QuadPart * 100);
-  times->born_ns = static_cast<std::int64_t>(info.CreationTime.QuadPart * 100);
-  return Error();
+  return WithEntry(name, FILE_READ_ATTRIBUTES, [&](HANDLE h) {
+    FILE_BASIC_INFO info;
+    if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) {
+      return Error::FromWin32(::GetLastError());
+    }
+    // 100 ns steps, as in the identity.
+    times->modified_ns = static_cast<std::int64_t>(info.LastWriteTime.QuadPart * 100);
+    times->changed_ns = static_cast<std::int64_t>(info.ChangeTime.QuadPart * 100);
+    times->born_ns = static_cast<std::int64_t>(info.CreationTime.QuadPart * 100);
+    return Error();
+  });
 }
 
 Error MarkWrittenNow(const std::string& name) {
-  const std::u16string wide = NameToUtf16(name);
-  const HANDLE h =
-      ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_WRITE_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return Error::FromWin32(::GetLastError());
-  FILETIME now;
-  ::GetSystemTimeAsFileTime(&now);
-  const bool set = ::SetFileTime(h, nullptr, nullptr, &now);
-  const DWORD failure = set ? 0 : ::GetLastError();
-  ::CloseHandle(h);
-  return set ? Error() : Error::FromWin32(failure);
+  return WithEntry(name, FILE_WRITE_ATTRIBUTES, [](HANDLE h) {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return ::SetFileTime(h, nullptr, nullptr, &now) ? Error() : Error::FromWin32(::GetLastError());
+  });
 }
 
 }  // namespace dos

@@ -7,6 +7,7 @@
 #include "reformat/change_check.h"
 #include "reformat/join_entries.h"
 #include "reformat/keep_listing.h"
+#include "reformat/left_over.h"
 #include "reformat/replace.h"
 #include "reformat/sites.h"
 
@@ -20,6 +21,7 @@ AreaResult RunArea(AreaHandler& handler) {
   while (SearchStatus == 0) {
     const std::string name = search.name();
     const ListingPlan plan = handler.Found(name);
+    RefuseToOverwriteOnlyCopy(name);
     if (plan.action == ListingAction::kJoin) {
       SeparatorMode = plan.flags.separator_mode;
       StripHyphens = plan.flags.strip_hyphens;

@@ -11,7 +11,6 @@
 #include "dos/worker_thread.h"
 #include "reformat/flusher.h"
 #include "reformat/join.h"
-#include "reformat/left_over.h"
 #include "reformat/listing_kind.h"
 #include "reformat/sites.h"
 
@@ -184,7 +183,6 @@ dos::FileIdentity JoinEntries(const std::string& Name) {
     dos::RunError(dos::Error::Dos(dos::kInvalidFormat), site::kForeignListing, Name,
                   "appears to be " + std::string(kind) + ", not a listing; nothing was replaced");
   }
-  RefuseToOverwriteOnlyCopy(Name);
   Check(OutFile.Create(new_name, &InFile), site::kCreateNewListing, new_name);
 
   FileSource source(InFile, {HeadBuf, head});

@@ -5,7 +5,6 @@
 
 #include "dos/file.h"
 #include "dos/runerror.h"
-#include "reformat/left_over.h"
 #include "reformat/sites.h"
 
 namespace reformat {
@@ -32,7 +31,6 @@ dos::FileIdentity KeepListing(const std::string& Name) {
   // Taken before the first read, as JoinEntries does.
   dos::FileIdentity kept;
   Check(InFile.Identify(&kept), site::kKeepIdentifyListing, Name);
-  RefuseToOverwriteOnlyCopy(Name);
   Check(OutFile.Create(new_name, &InFile), site::kKeepCreateNewListing, new_name);
   std::uint64_t copied = 0;
   for (;;) {
