@@ -10,8 +10,15 @@
 #include "reformat/left_over.h"
 #include "reformat/replace.h"
 #include "reformat/sites.h"
+#include "strutil/strutil.h"
 
 namespace reformat {
+
+std::string StatusText(std::string_view shown) {
+  constexpr int kNameWidth = 12;
+  return "Reformatting " + std::string(shown) +
+         strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
+}
 
 AreaResult RunArea(AreaHandler& handler) {
   AreaResult result;

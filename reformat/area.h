@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reformat/join.h"
@@ -44,6 +45,10 @@ struct AreaResult {
   std::vector<std::string> not_replaced;  // those whose new listing is still there
   std::vector<std::string> changed;       // listings changed meanwhile: no command ran
 };
+
+// The status text shown before a listing is joined: "Reformatting " and `shown` (the name as it
+// is to be shown) padded to 12 columns, then "...", so that the dots line up.
+std::string StatusText(std::string_view shown);
 
 // Runs the area in the current directory: writes a new listing for every listing the search
 // finds, as the handler plans it, then has the command processor replace the old listings and

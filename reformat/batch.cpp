@@ -1,7 +1,6 @@
 #include "reformat/batch.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "dos/batch_signals.h"
@@ -19,14 +18,10 @@
 #include "reformat/replace.h"
 #include "reformat/run_lock.h"
 #include "reformat/sites.h"
-#include "strutil/strutil.h"
 
 namespace reformat {
 
 namespace {
-
-// The width a name is padded to in the status text, so that the dots line up.
-constexpr int kNameWidth = 12;
 
 // A failed operation inside one directory, on its way to that directory's boundary.
 struct AreaFailure {
@@ -79,12 +74,6 @@ class Output {
   bool progress_;
   bool shown_ = false;
 };
-
-std::string StatusText(const std::string& name) {
-  const std::string shown = dos::EscapeName(name);
-  return "Reformatting " + shown +
-         strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
-}
 
 // Static, like the joiner's: the program's memory does not grow with a listing's size.
 char SurveyBuf[64 * 1024];
@@ -140,11 +129,8 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens) {
     head += got;
     if (got == 0 || head >= kSignatureBytes) break;
   }
-  if (const std::string_view kind = ForeignFormat({SurveyBuf, std::min(head, kSignatureBytes)});
-      !kind.empty()) {
-    dos::RunError(dos::Error::Dos(dos::kInvalidFormat), site::kSurveyForeignListing, name,
-                  "appears to be " + std::string(kind) + ", not a listing; nothing was replaced");
-  }
+  RefuseForeignFormat({SurveyBuf, std::min(head, kSignatureBytes)}, site::kSurveyForeignListing,
+                      name);
   scanner.Feed({SurveyBuf, head});
   for (std::size_t got = head; got != 0;) {
     Check(SurveyFile.Read(SurveyBuf, sizeof SurveyBuf, &got), site::kSurveyReadListing, name);
@@ -229,7 +215,8 @@ class BatchArea : public AreaHandler {
     ++totals_.joined;
     for (const Planned& p : planned_) {
       if (p.name == name)
-        out_.Line(StatusText(name) + "Done." + (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
+        out_.Line(StatusText(dos::EscapeName(name)) + "Done." +
+                  (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
     }
   }
   void BeforeReplacement() override {}

@@ -179,10 +179,7 @@ dos::FileIdentity JoinEntries(const std::string& Name) {
   Check(ReadHead(&head), site::kReadListing, Name);
   // Before the new listing exists: an archive named like a listing must not be joined into
   // junk, and the deletion would take it, so the run ends here with nothing replaced.
-  if (const std::string_view kind = ForeignFormat({HeadBuf, head}); !kind.empty()) {
-    dos::RunError(dos::Error::Dos(dos::kInvalidFormat), site::kForeignListing, Name,
-                  "appears to be " + std::string(kind) + ", not a listing; nothing was replaced");
-  }
+  RefuseForeignFormat({HeadBuf, head}, site::kForeignListing, Name);
   Check(OutFile.Create(new_name, &InFile), site::kCreateNewListing, new_name);
 
   FileSource source(InFile, {HeadBuf, head});

@@ -8,7 +8,7 @@
 
 namespace reformat {
 
-// The two answers, set once before the first listing is joined.
+// The two answers, set before each listing is joined (the dialogue sets them once).
 extern bool SeparatorMode;
 extern bool StripHyphens;
 

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "dos/runerror.h"
 
 namespace reformat {
 
@@ -14,5 +17,9 @@ inline constexpr std::size_t kSignatureBytes = 2048;
 // format, e.g. "a ZIP archive"; empty for anything else. Every signature holds bytes or a
 // structure that no text can have, so a listing in any code page never matches.
 std::string_view ForeignFormat(std::string_view head);
+
+// Ends the run with error 11 at `where` and "NAME: appears to be ..., not a listing; nothing
+// was replaced" when `head`, the first bytes of listing `name`, bears such a signature.
+void RefuseForeignFormat(std::string_view head, dos::Location where, const std::string& name);
 
 }  // namespace reformat

@@ -9,14 +9,10 @@
 #include "reformat/replace.h"
 #include "reformat/run_lock.h"
 #include "reformat/sites.h"
-#include "strutil/strutil.h"
 
 namespace reformat {
 
 namespace {
-
-// The width a name is padded to in the status text, so that the dots line up.
-constexpr int kNameWidth = 12;
 
 void CheckConsole(const dos::Error& error, dos::Location where) {
   if (!error.ok()) dos::RunError(error, where, "terminal");
@@ -48,10 +44,7 @@ class DialogueArea : public AreaHandler {
   explicit DialogueArea(JoinFlags flags) : flags_(flags) {}
 
   ListingPlan Found(const std::string& name) override {
-    const std::string status =
-        "Reformatting " + name +
-        strutil::RepeatChar(kNameWidth - static_cast<int>(name.size()), ' ') + "...";
-    CheckConsole(dos::WriteConsole(status), site::kWriteStatus);
+    CheckConsole(dos::WriteConsole(StatusText(name)), site::kWriteStatus);
     return {ListingAction::kJoin, flags_};
   }
   void Written(const std::string&, const ListingPlan&) override {
