@@ -46,6 +46,14 @@ def environment(comspec=None):
     return env
 
 
+def traced_environment(env=None):
+    """`env` (by default environment()) for a program run under strace: LeakSanitizer cannot
+    run under ptrace, so the sanitizer build's leak check is off there alone."""
+    env = dict(environment() if env is None else env)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    return env
+
+
 def status_line(name, done=True):
     """The status line the run writes for listing `name` (a str): the dots begin in column 26
     for names of up to 12 characters, one blank behind any longer name."""
@@ -282,3 +290,34 @@ def run_answered(workdir, separator="y", hyphens="n", **kwargs):
     finally:
         term.close()
     return term
+
+
+def reference_join(data, separator, strip):
+    """The joining rules, written out plainly: lines end at CR, CR LF or LF, the data at the
+    first Ctrl-Z; each line loses its trailing blanks and gains one blank (or loses a last
+    hyphen when stripping); a line beginning with a non-blank starts an entry; a
+    continuation line loses its first word under the separator answer, unless it is its only
+    word; entries are separated by CR LF."""
+    data = data.split(b"\x1a", 1)[0]
+    lines, at = [], 0
+    while at < len(data):
+        ends = [i for i in (data.find(b"\r", at), data.find(b"\n", at)) if i >= 0]
+        end = min(ends) if ends else len(data)
+        lines.append(data[at:end])
+        at = end + 1
+        if end < len(data) and data[end:end + 2] == b"\r\n":
+            at += 1
+    out, started = b"", False
+    for line in lines:
+        text, blank = line.rstrip(b" "), b" "
+        if strip and text.endswith(b"-"):
+            text, blank = text[:-1], b""
+        if text and text[:1] != b" ":
+            out += (b"\r\n" if started else b"") + text + blank
+            started = True
+            continue
+        words = [i for i in range(len(text)) if text[i:i + 1] != b" " and
+                 (i == 0 or text[i - 1:i] == b" ")]
+        k = 2 if separator else 1
+        out += (text[words[k - 1]:] if len(words) >= k else text) + blank
+    return out

@@ -9,40 +9,12 @@ import subprocess
 import tempfile
 import unittest
 
-from bbsterm import BBSCMD, BBSJOIN, TIMEOUT, Terminal, environment, status_line
+from bbsterm import (BBSCMD, BBSJOIN, TIMEOUT, Terminal, environment, reference_join,
+                     status_line)
 
 USAGE_EXIT = 64
 
 
-def reference_join(data, separator, strip):
-    """The joining rules, written out plainly: lines end at CR, CR LF or LF, the data at the
-    first Ctrl-Z; each line loses its trailing blanks and gains one blank (or loses a last
-    hyphen when stripping); a line beginning with a non-blank starts an entry; a
-    continuation line loses its first word under the separator answer, unless it is its only
-    word; entries are separated by CR LF."""
-    data = data.split(b"\x1a", 1)[0]
-    lines, at = [], 0
-    while at < len(data):
-        ends = [i for i in (data.find(b"\r", at), data.find(b"\n", at)) if i >= 0]
-        end = min(ends) if ends else len(data)
-        lines.append(data[at:end])
-        at = end + 1
-        if end < len(data) and data[end:end + 2] == b"\r\n":
-            at += 1
-    out, started = b"", False
-    for line in lines:
-        text, blank = line.rstrip(b" "), b" "
-        if strip and text.endswith(b"-"):
-            text, blank = text[:-1], b""
-        if text and text[:1] != b" ":
-            out += (b"\r\n" if started else b"") + text + blank
-            started = True
-            continue
-        words = [i for i in range(len(text)) if text[i:i + 1] != b" " and
-                 (i == 0 or text[i - 1:i] == b" ")]
-        k = 2 if separator else 1
-        out += (text[words[k - 1]:] if len(words) >= k else text) + blank
-    return out
 
 
 # Listings of several shapes: separator bars and hyphens with CR LF, plain indents with LF,

@@ -8,7 +8,8 @@ import tempfile
 import unittest
 
 from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Terminal,
-                     Workdir, bbsjoin, environment, reference_mode, status_line)
+                     Workdir, bbsjoin, reference_mode, status_line,
+                     traced_environment)
 
 STRACE = shutil.which("strace")
 
@@ -85,12 +86,8 @@ class CtrlBreakTest(unittest.TestCase):
                       "-e", "inject=pwrite64:signal=SIGSTOP:when=%d" % when, BBSJOIN]
             script = ('trap : INT; "$@"; echo "[exit $?]"; '
                       'stty -icanon min 0 time 5; cat; echo "[end]"')
-            # LeakSanitizer cannot run under ptrace.
-            env = environment()
-            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
-                                                         "detect_leaks=0"]))
             with Terminal(["/bin/sh", "-c", script, "sh"] + traced, cwd=wd.path,
-                          env=env) as term:
+                          env=traced_environment()) as term:
                 term.answer(QUESTION_SEPARATOR, "y")
                 term.answer(QUESTION_HYPHENS, "y")
                 term.wait_until(lambda: "stopped by SIGSTOP" in read_text(log), "stop")

@@ -31,10 +31,9 @@ import tempfile
 import time
 import unittest
 
-from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Terminal, Workdir,
-                     environment)
+from bbsterm import (BBSCMD, BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Terminal,
+                     Workdir, environment, traced_environment)
 
-BBSCMD = os.environ["BBSCMD"]
 STRACE = shutil.which("strace")
 SEED = 20240611
 # Sizes chosen around the joiner's 256 KiB output blocks: one, two and three writes.
@@ -209,10 +208,7 @@ class CrashTest(unittest.TestCase):
                     'exec "%s" "$@"\n' % (cls.control, STRACE, BBSCMD, BBSCMD))
         os.chmod(cls.comspec, stat.S_IRWXU)
         cls.env = environment(cls.comspec)
-        # LeakSanitizer cannot run under ptrace; the other tests keep leak checking.
-        asan = cls.env.get("ASAN_OPTIONS", "")
-        cls.traced_env = dict(cls.env, ASAN_OPTIONS=(asan + ":" if asan else "") +
-                              "detect_leaks=0")
+        cls.traced_env = traced_environment(cls.env)
 
     @classmethod
     def tearDownClass(cls):

@@ -12,7 +12,7 @@ import unittest
 
 from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, SOURCE_DIR,
                      Terminal, Workdir, AS_NOBODY, bbsjoin_for_nobody, reference_mode,
-                     status_line)
+                     status_line, traced_environment)
 
 NOBODY = 65534
 IS_ROOT = os.geteuid() == 0
@@ -139,8 +139,7 @@ class FaultTest(unittest.TestCase):
         # the first flush runs while the join goes on, and the final one then succeeds: the
         # run must still end at the flush, with the old listing kept.
         data = big_listing(10 << 20)
-        # LeakSanitizer cannot run under ptrace.
-        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        asan = traced_environment()["ASAN_OPTIONS"]
         prefix = ["env", "ASAN_OPTIONS=" + asan, shutil.which("strace"), "-f", "-qq",
                   "-o", "/dev/null", "-e", "trace=fdatasync",
                   "-e", "inject=fdatasync:error=EIO:when=1"]

@@ -10,9 +10,9 @@ import unittest
 
 import bbsterm
 import e2e_replace
-from bbsterm import COMPLETE, Workdir, environment, run_answered
+from bbsterm import BBSCMD, COMPLETE, Workdir, environment, run_answered
+from e2e_replace import joined, listing
 
-BBSCMD = os.environ["BBSCMD"]
 BINDFS = shutil.which("bindfs")
 
 _mount = {}
@@ -51,14 +51,6 @@ def tearDownModule():
             subprocess.run(["umount", "-l", _mount["point"]], check=False)
         shutil.rmtree(_mount["point"], ignore_errors=True)
         shutil.rmtree(_mount["under"], ignore_errors=True)
-
-
-def listing(tag):
-    return b"A.ZIP  First of " + tag + b"\r\n   | more of " + tag + b"\r\nB.ZIP  Second\r\n"
-
-
-def joined(tag):
-    return b"A.ZIP  First of " + tag + b" more of " + tag + b" \r\nB.ZIP  Second "
 
 
 class FuseTest(unittest.TestCase):

@@ -3,7 +3,6 @@ the longest names. Each byte shows as one code page 437 glyph (CR, LF, backspace
 as on the DOS screen), the terminal's title, colours and cursor stay as the program puts them,
 and the failure report's error line writes such a name escaped."""
 
-import os
 import unittest
 
 from bbsterm import COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, TITLE, Workdir, run_answered

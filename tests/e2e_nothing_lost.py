@@ -17,9 +17,10 @@ import unittest
 import zipfile
 
 from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Terminal, Workdir,
-                     bbsjoin, environment, run_answered, status_line)
+                     bbsjoin, environment, run_answered, traced_environment)
 import e2e_faults
 from e2e_faults import SITES, run_faulty
+from e2e_replace import not_replaced
 
 STRACE = shutil.which("strace")
 
@@ -39,10 +40,6 @@ def joined(data):
         else:
             out.append(line + b" ")
     return b"\r\n".join(out)
-
-
-def not_replaced(name):
-    return f"Not replaced: {name} (new listing kept as _{name})"
 
 
 def run_with_stderr(wd, argv):
@@ -225,11 +222,7 @@ class ChangedListingTest(unittest.TestCase):
             log = os.path.join(aside, "trace")
             argv = [STRACE, "-f", "-o", log, "-e", "trace=" + call,
                     "-e", "inject=%s:signal=SIGSTOP:when=%d" % (call, when), BBSJOIN]
-            # LeakSanitizer cannot run under ptrace.
-            env = environment()
-            asan = env.get("ASAN_OPTIONS", "")
-            env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
-            with Terminal(argv, cwd=wd.path, env=env) as term:
+            with Terminal(argv, cwd=wd.path, env=traced_environment()) as term:
                 term.answer(QUESTION_SEPARATOR, "y")
                 term.answer(QUESTION_HYPHENS, "n")
                 # strace notes the stop once the program is in it; nothing here depends on time.

@@ -4,12 +4,12 @@ Ctrl-C at a question, the "Not replaced" check and a failure report; and a batch
 tree of areas, without a terminal."""
 
 import os
-import re
 import subprocess
 import unittest
 
 from bbsterm import (BBSJOIN, COMPLETE, CORPUS_DIR, CTRL_C, QUESTION_HYPHENS,
-                     QUESTION_SEPARATOR, TITLE, Terminal, Workdir, status_line)
+                     QUESTION_SEPARATOR, TITLE, Terminal, Workdir, reference_join,
+                     status_line)
 
 # Wine's first start in a prefix is slow, and so is any start on a loaded machine.
 TIMEOUT = 120.0
@@ -19,18 +19,17 @@ CTRL_F = b"\x06"
 CTRL_S = b"\x13"
 
 
-def wine_environment(**extra):
+def wine_environment():
     env = dict(os.environ)
     env.update(WINEDEBUG="-all", DISPLAY="")
     env.pop("COMSPEC", None)  # wine's own: its cmd.exe
-    env.update(extra)
     return env
 
 
-def start(workdir, terminal=None, **extra):
+def start(workdir, terminal=None):
     """bbsjoin.exe under wine at a pseudo-terminal (`terminal`: Terminal's size and screen
-    arguments), with `extra` in its environment."""
-    return Terminal(["wine", BBSJOIN], cwd=workdir.path, env=wine_environment(**extra),
+    arguments)."""
+    return Terminal(["wine", BBSJOIN], cwd=workdir.path, env=wine_environment(),
                     **(terminal or {}))
 
 
@@ -46,8 +45,8 @@ def type_answer(term, question, keys):
     term.type(b"\r")
 
 
-def run(workdir, separator_keys, hyphen_keys, terminal=None, **extra):
-    term = start(workdir, terminal, **extra)
+def run(workdir, separator_keys, hyphen_keys, terminal=None):
+    term = start(workdir, terminal)
     try:
         type_answer(term, QUESTION_SEPARATOR, separator_keys)
         type_answer(term, QUESTION_HYPHENS, hyphen_keys)
@@ -55,33 +54,6 @@ def run(workdir, separator_keys, hyphen_keys, terminal=None, **extra):
     finally:
         term.close()
     return term
-
-
-def reference_join(data, separator, strip):
-    """The joining rules, written out plainly: the program's output must match them."""
-    data = data.split(b"\x1a", 1)[0]
-    lines = re.split(rb"\r\n|\r|\n", data)
-    if lines[-1] == b"":
-        lines.pop()  # a line end closes the last line; it does not start another
-    out = bytearray()
-    at_start = True
-    for line in lines:
-        text = line.rstrip(b" ")
-        blank = True
-        if strip and text.endswith(b"-"):
-            text, blank = text[:-1], False
-        entry = text[:1] not in (b"", b" ")
-        if not entry:
-            starts = [m.start() for m in re.finditer(rb"[^ ]+", text)]
-            n = 2 if separator else 1
-            if len(starts) >= n:
-                text = text[starts[n - 1]:]
-        if entry and not at_start:
-            out += b"\r\n"
-        if entry:
-            at_start = False
-        out += text + (b" " if blank else b"")
-    return bytes(out)
 
 
 def folded(workdir):

@@ -1,7 +1,6 @@
 // join_probe NAME [SEPARATOR STRIP [peak]]: joins one listing in the current directory, then
 // exits 0. The flags are "0" or "1" (default both 1). With "peak" it then writes its own peak
 // resident memory in KiB to standard output: exact, whatever the machine's load.
-#include <signal.h>
 
 #include <fstream>
 #include <iostream>
