@@ -26,11 +26,10 @@ class DirLock {
   void Release();
 
   // Whether the lock is held.
-  bool held() const { return held_; }
+  bool held() const { return handle_ != kNoHandle; }
 
  private:
   SysHandle handle_ = kNoHandle;
-  bool held_ = false;
 };
 
 }  // namespace dos

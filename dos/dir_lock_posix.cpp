@@ -41,14 +41,12 @@ Error DirLock::Acquire(const std::string& path) {
     return LockNotOffered(err) ? Error() : Error::FromErrno(err);
   }
   handle_ = fd;
-  held_ = true;
   return Error();
 }
 
 void DirLock::Release() {
   if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
   handle_ = kNoHandle;
-  held_ = false;
 }
 
 }  // namespace dos

@@ -70,7 +70,6 @@ Error DirLock::Acquire(const std::string& path) {
   }
   handle_ = reinterpret_cast<SysHandle>(mutex);
   held_names[handle_] = name;
-  held_ = true;
   return Error();
 }
 
@@ -84,7 +83,6 @@ void DirLock::Release() {
   ::ReleaseMutex(mutex);
   ::CloseHandle(mutex);
   handle_ = kNoHandle;
-  held_ = false;
 }
 
 }  // namespace dos

@@ -31,7 +31,7 @@ enum : int {
   kGeneralFailure = 162,
 };
 
-// Maps an errno value to its DOS error number; the single errno table of the program.
+// Maps an errno value to its DOS error number, through the platform's one errno table.
 // Unknown values map to kGeneralFailure; 0 maps to 0.
 int DosErrorFromErrno(int errnum);
 

@@ -16,12 +16,13 @@ bool IsLetterOrDigit(unsigned char c) {
   return (c >= 0x80 && c <= 0xA5) || (c >= 0xE0 && c <= 0xEB);
 }
 
-}  // namespace
-
-bool IsSeparatorWord(std::string_view word) {
-  return word.size() == 1 && word[0] != ' ' &&
-         !IsLetterOrDigit(static_cast<unsigned char>(word[0]));
+// A one-byte word that may be a separator: neither a letter nor a digit (ASCII or code page
+// 437 letters).
+bool IsSeparatorByte(unsigned char c) {
+  return c != kBlank && !IsLetterOrDigit(c);
 }
+
+}  // namespace
 
 SeparatorVerdict ListingSurvey::Separator() const {
   if (separated == 0) return SeparatorVerdict::kNo;
@@ -52,7 +53,6 @@ void SurveyScanner::Feed(std::string_view bytes) {
 }
 
 void SurveyScanner::Byte(unsigned char c) {
-  in_line_ = true;
   if (!has_bytes_) {
     has_bytes_ = true;
     first_byte_ = c;
@@ -87,8 +87,7 @@ void SurveyScanner::EndLine() {
     ++survey_.continuations;
     if (words >= 2) {
       ++survey_.worded;
-      const char first = static_cast<char>(first_word_byte_);
-      if (first_word_length_ == 1 && IsSeparatorWord(std::string_view(&first, 1))) {
+      if (first_word_length_ == 1 && IsSeparatorByte(first_word_byte_)) {
         if (survey_.separated == 0) {
           survey_.separator = first_word_byte_;
         } else if (first_word_byte_ != survey_.separator) {
@@ -101,14 +100,14 @@ void SurveyScanner::EndLine() {
   // By the plain rule, whatever the hyphen answer: a line "-" holds text, and stays as it is.
   if (line_number_ > 0 && (!has_bytes_ || first_byte_ == kBlank)) ++survey_.continued_later;
   ++line_number_;
-  in_line_ = has_bytes_ = in_word_ = false;
+  has_bytes_ = in_word_ = false;
   first_byte_ = first_word_byte_ = last_word_byte_ = 0;
   words_ = first_word_length_ = last_word_length_ = 0;
 }
 
 ListingSurvey SurveyScanner::Finish() {
   // A last line without a line end is still a line.
-  if (in_line_) EndLine();
+  if (has_bytes_) EndLine();
   return survey_;
 }
 

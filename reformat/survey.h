@@ -30,10 +30,6 @@ struct ListingSurvey {
   SeparatorVerdict Separator() const;
 };
 
-// True for a word that may be a separator: one byte that is neither a letter nor a digit
-// (ASCII or code page 437 letters).
-bool IsSeparatorWord(std::string_view word);
-
 // Surveys listing bytes given piece by piece. `strip_hyphens` is the answer the join will
 // use: for the counts and the separator, a line that is only a hyphen then counts as empty,
 // and a last word "-" as gone; AlreadyJoined does not depend on it.
@@ -52,7 +48,6 @@ class SurveyScanner {
   ListingSurvey survey_;
   bool data_ended_ = false;  // a Ctrl-Z was seen
   bool skip_lf_ = false;     // an LF now belongs to the CR before it
-  bool in_line_ = false;     // bytes of a line not yet ended were seen
   std::uint64_t line_number_ = 0;
   // The line being read: its first byte, its words (counted up to 3), the first one and the
   // last one (each length counted up to 2, with its first byte).
