@@ -12,6 +12,7 @@
 #include "dos/write_all.h"
 #include "reformat/area.h"
 #include "reformat/change_check.h"
+#include "reformat/check.h"
 #include "reformat/join_entries.h"
 #include "reformat/keep_listing.h"
 #include "reformat/listing_kind.h"
@@ -111,10 +112,6 @@ std::string ReportLine(int code, dos::Location where) {
   return line;
 }
 
-void Check(const dos::Error& error, dos::Location where, const std::string& subject) {
-  if (!error.ok()) dos::RunError(error, where, subject);
-}
-
 ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
@@ -189,6 +186,20 @@ std::string AlreadyJoinedLine(const std::string& name) {
   return "Already joined: " + dos::EscapeName(name) + " (left as it is)";
 }
 
+void NoteAlreadyJoined(Output& out, BatchTotals& totals, const std::string& name) {
+  ++totals.already_joined;
+  out.Line(AlreadyJoinedLine(name));
+}
+
+// A failure of one directory: counted, its report line in the log, its reason on stderr.
+void NoteFailure(Output& out, BatchTotals& totals, const dos::Error& error, dos::Location where,
+                 const std::string& subject, const std::string& reason) {
+  ++totals.failures;
+  if (totals.first_failure == 0) totals.first_failure = error.code();
+  out.Line(ReportLine(error.code(), where));
+  out.Error(dos::FormatErrorLine(subject, reason));
+}
+
 // The batch's side of one area: plans made before anything was written, lines to the log.
 class BatchArea : public AreaHandler {
  public:
@@ -208,8 +219,7 @@ class BatchArea : public AreaHandler {
   }
   void Written(const std::string& name, const ListingPlan& plan) override {
     if (plan.action == ListingAction::kKeep) {
-      ++totals_.already_joined;
-      out_.Line(AlreadyJoinedLine(name));
+      NoteAlreadyJoined(out_, totals_, name);
       return;
     }
     ++totals_.joined;
@@ -274,8 +284,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   if (options.dry_run) {
     for (const Planned& p : planned) {
       if (p.plan.action == ListingAction::kKeep) {
-        ++totals.already_joined;
-        out.Line(AlreadyJoinedLine(p.name));
+        NoteAlreadyJoined(out, totals, p.name);
         continue;
       }
       ++totals.joined;
@@ -296,10 +305,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
     return p.plan.action == ListingAction::kJoin;
   });
   if (!planned.empty() && !any_to_join && !NewListingLeftOver()) {
-    for (const Planned& p : planned) {
-      ++totals.already_joined;
-      out.Line(AlreadyJoinedLine(p.name));
-    }
+    for (const Planned& p : planned) NoteAlreadyJoined(out, totals, p.name);
     return;
   }
   BatchArea area(options, planned, out, totals);
@@ -322,11 +328,8 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
       pending.pop_back();
       if (const dos::Error e = dos::ListDirectory(dir, &entries); !e.ok()) {
         ++totals.directories;
-        ++totals.failures;
-        if (totals.first_failure == 0) totals.first_failure = e.code();
         out.Line("Directory: " + dos::EscapeName(dir));
-        out.Line(ReportLine(e.code(), site::kWalkDirectory));
-        out.Error(dos::FormatErrorLine(dir, e.Reason()));
+        NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }
       bool has_listing = false;
@@ -418,13 +421,10 @@ int RunBatch(const BatchOptions& options) {
         ResetJoiner();
         ResetKeepListing();
         (void)SurveyFile.Close();
-        ++totals.failures;
-        if (totals.first_failure == 0) totals.first_failure = failure.error.code();
-        out.Line(ReportLine(failure.error.code(), failure.where));
         const std::string subject = failure.subject == path || failure.subject == "."
                                         ? path
                                         : ChildPath(path, failure.subject);
-        out.Error(dos::FormatErrorLine(subject, failure.reason));
+        NoteFailure(out, totals, failure.error, failure.where, subject, failure.reason);
       }
       if (const dos::Error e = start.Restore(); !e.ok()) {
         dos::SetFailureHandler(old_handler);

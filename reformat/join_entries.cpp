@@ -9,6 +9,7 @@
 #include "dos/file.h"
 #include "dos/runerror.h"
 #include "dos/worker_thread.h"
+#include "reformat/check.h"
 #include "reformat/flusher.h"
 #include "reformat/join.h"
 #include "reformat/listing_kind.h"
@@ -147,10 +148,6 @@ class BackgroundSink : public ByteSink {
 BackgroundSink& Background() {
   static BackgroundSink* const sink = new BackgroundSink;
   return *sink;
-}
-
-void Check(const dos::Error& error, dos::Location where, const std::string& name) {
-  if (!error.ok()) dos::RunError(error, where, name);
 }
 
 // Fills HeadBuf from the file's start, as far as the file reaches; *got is how much.

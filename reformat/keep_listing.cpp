@@ -5,6 +5,7 @@
 
 #include "dos/file.h"
 #include "dos/runerror.h"
+#include "reformat/check.h"
 #include "reformat/sites.h"
 
 namespace reformat {
@@ -16,10 +17,6 @@ constexpr std::size_t kCopyBufferSize = 64 * 1024;
 char CopyBuf[kCopyBufferSize];
 dos::File InFile;
 dos::File OutFile;
-
-void Check(const dos::Error& error, dos::Location where, const std::string& name) {
-  if (!error.ok()) dos::RunError(error, where, name);
-}
 
 }  // namespace
 
