@@ -23,6 +23,7 @@ std::string StatusText(std::string_view shown) {
 AreaResult RunArea(AreaHandler& handler) {
   AreaResult result;
   std::vector<JoinedListing> read;
+  std::vector<std::string> written;  // in search order
   dos::DirSearch search;
   int SearchStatus = search.FindFirst("files");
   while (SearchStatus == 0) {
@@ -36,7 +37,7 @@ AreaResult RunArea(AreaHandler& handler) {
     } else {
       read.push_back({name, KeepListing(name)});
     }
-    result.written.push_back(name);
+    written.push_back(name);
     handler.Written(name, plan);
     SearchStatus = search.FindNext();
   }
@@ -53,23 +54,23 @@ AreaResult RunArea(AreaHandler& handler) {
     found.push_back(again.name());
   }
   if (!again.error().ok()) dos::RunError(again.error(), site::kSearchListings, "files.*");
-  result.changed = ChangedListings(read, dos::IdentifyFile);
-  for (std::string& name : AppearedListings(read, found)) result.changed.push_back(name);
-  if (!result.changed.empty()) {
+  std::vector<std::string> changed = ChangedListings(read, dos::IdentifyFile);
+  for (std::string& name : AppearedListings(read, found)) changed.push_back(name);
+  if (!changed.empty()) {
     // Nothing was deleted, so every new listing is newer than what it was joined from, and
     // the next run may write over it: its time says so even where another program has since
     // put a new file in the listing's place.
-    for (const std::string& name : result.written) {
+    for (const std::string& name : written) {
       if (!dos::NameIsFree(name)) (void)dos::MarkWrittenNow("_" + name);
     }
-    result.not_replaced = result.written;
+    result.not_replaced = written;
     for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
-    for (const std::string& name : result.changed) handler.Changed(name);
+    for (const std::string& name : changed) handler.Changed(name);
     return result;
   }
   ReplaceOldListings();
   // The command processor's own results are not read; what it left on disk tells.
-  result.not_replaced = NotReplaced("", result.written);
+  result.not_replaced = NotReplaced("", written);
   for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
   return result;
 }

@@ -41,9 +41,7 @@ class AreaHandler {
 };
 
 struct AreaResult {
-  std::vector<std::string> written;       // listings given a new listing, in search order
-  std::vector<std::string> not_replaced;  // those whose new listing is still there
-  std::vector<std::string> changed;       // listings changed meanwhile: no command ran
+  std::vector<std::string> not_replaced;  // listings whose new listing is still there
 };
 
 // The status text shown before a listing is joined: "Reformatting " and `shown` (the name as it
