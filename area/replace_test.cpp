@@ -1,4 +1,4 @@
-#include "reformat/replace.h"
+#include "area/replace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reformat/join_entries.h"
+#include "area/join_entries.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,11 +9,11 @@
 #include "dos/file.h"
 #include "dos/runerror.h"
 #include "dos/worker_thread.h"
-#include "reformat/check.h"
-#include "reformat/flusher.h"
-#include "reformat/join.h"
-#include "reformat/listing_kind.h"
-#include "reformat/sites.h"
+#include "area/check.h"
+#include "area/flusher.h"
+#include "rules/join.h"
+#include "rules/listing_kind.h"
+#include "area/sites.h"
 
 namespace reformat {
 

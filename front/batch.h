@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "reformat/options.h"
-#include "reformat/survey.h"
+#include "front/options.h"
+#include "rules/survey.h"
 
 namespace reformat {
 

@@ -1,4 +1,4 @@
-#include "reformat/flusher.h"
+#include "area/flusher.h"
 
 #include <gtest/gtest.h>
 

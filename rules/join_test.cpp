@@ -1,4 +1,4 @@
-#include "reformat/join.h"
+#include "rules/join.h"
 
 #include <gtest/gtest.h>
 

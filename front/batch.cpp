@@ -1,4 +1,4 @@
-#include "reformat/batch.h"
+#include "front/batch.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,15 +10,15 @@
 #include "dos/file.h"
 #include "dos/runerror.h"
 #include "dos/write_all.h"
-#include "reformat/area.h"
-#include "reformat/change_check.h"
-#include "reformat/check.h"
-#include "reformat/join_entries.h"
-#include "reformat/keep_listing.h"
-#include "reformat/listing_kind.h"
-#include "reformat/replace.h"
-#include "reformat/run_lock.h"
-#include "reformat/sites.h"
+#include "area/area.h"
+#include "area/change_check.h"
+#include "area/check.h"
+#include "area/join_entries.h"
+#include "area/keep_listing.h"
+#include "rules/listing_kind.h"
+#include "area/replace.h"
+#include "area/run_lock.h"
+#include "area/sites.h"
 
 namespace reformat {
 

@@ -1,4 +1,4 @@
-#include "reformat/change_check.h"
+#include "area/change_check.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
-#include "reformat/area.h"
+#include "area/area.h"
 
 #include "dos/dir_search.h"
 #include "dos/file.h"
 #include "dos/file_identity.h"
 #include "dos/runerror.h"
-#include "reformat/change_check.h"
-#include "reformat/join_entries.h"
-#include "reformat/keep_listing.h"
-#include "reformat/left_over.h"
-#include "reformat/replace.h"
-#include "reformat/sites.h"
+#include "area/change_check.h"
+#include "area/join_entries.h"
+#include "area/keep_listing.h"
+#include "area/left_over.h"
+#include "area/replace.h"
+#include "area/sites.h"
 #include "strutil/strutil.h"
 
 namespace reformat {

@@ -1,4 +1,4 @@
-#include "reformat/replace.h"
+#include "area/replace.h"
 
 #include "dos/environment.h"
 #include "dos/exec.h"

@@ -1,7 +1,7 @@
-#include "reformat/run_lock.h"
+#include "area/run_lock.h"
 
 #include "dos/runerror.h"
-#include "reformat/sites.h"
+#include "area/sites.h"
 
 namespace reformat {
 

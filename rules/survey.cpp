@@ -1,4 +1,4 @@
-#include "reformat/survey.h"
+#include "rules/survey.h"
 
 namespace reformat {
 

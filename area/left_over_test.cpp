@@ -1,4 +1,4 @@
-#include "reformat/left_over.h"
+#include "area/left_over.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reformat/options.h"
+#include "front/options.h"
 
 #include <optional>
 

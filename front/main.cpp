@@ -3,9 +3,9 @@
 
 #include "dos/runerror.h"
 #include "dos/write_all.h"
-#include "reformat/batch.h"
-#include "reformat/options.h"
-#include "reformat/run.h"
+#include "front/batch.h"
+#include "front/options.h"
+#include "front/run.h"
 
 // Without arguments, the dialogue at the terminal; with any, batch mode.
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "reformat/batch.h"
+#include "front/batch.h"
 
 #include <gtest/gtest.h>
 

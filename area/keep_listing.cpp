@@ -1,12 +1,12 @@
-#include "reformat/keep_listing.h"
+#include "area/keep_listing.h"
 
 #include <cstddef>
 #include <cstdint>
 
 #include "dos/file.h"
 #include "dos/runerror.h"
-#include "reformat/check.h"
-#include "reformat/sites.h"
+#include "area/check.h"
+#include "area/sites.h"
 
 namespace reformat {
 

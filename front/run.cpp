@@ -1,14 +1,14 @@
-#include "reformat/run.h"
+#include "front/run.h"
 
 #include "dos/console.h"
 #include "dos/dir_lock.h"
 #include "dos/file.h"
 #include "dos/runerror.h"
-#include "reformat/area.h"
-#include "reformat/change_check.h"
-#include "reformat/replace.h"
-#include "reformat/run_lock.h"
-#include "reformat/sites.h"
+#include "area/area.h"
+#include "area/change_check.h"
+#include "area/replace.h"
+#include "area/run_lock.h"
+#include "area/sites.h"
 
 namespace reformat {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reformat/join.h"
+#include "rules/join.h"
 
 namespace reformat {
 

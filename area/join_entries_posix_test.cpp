@@ -1,5 +1,5 @@
 // Joins real files through a small program, so that failures end a real process.
-#include "reformat/join_entries.h"
+#include "area/join_entries.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

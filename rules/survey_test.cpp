@@ -1,11 +1,11 @@
-#include "reformat/survey.h"
+#include "rules/survey.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "reformat/join.h"
+#include "rules/join.h"
 
 namespace reformat {
 namespace {

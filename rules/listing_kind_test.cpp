@@ -1,4 +1,4 @@
-#include "reformat/listing_kind.h"
+#include "rules/listing_kind.h"
 
 #include <gtest/gtest.h>
 

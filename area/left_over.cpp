@@ -1,7 +1,7 @@
-#include "reformat/left_over.h"
+#include "area/left_over.h"
 
 #include "dos/runerror.h"
-#include "reformat/sites.h"
+#include "area/sites.h"
 
 namespace reformat {
 
