@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "dos/file.h"
-#include "reformat/join_entries.h"
+#include "area/join_entries.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,5 +1,5 @@
 """Real faults at the terminal: each run ends with the exact failure report (the site's value
-read from reformat/sites.h), its exit code and standard-error line, the terminal restored and
+read from area/sites.h), its exit code and standard-error line, the terminal restored and
 every old listing byte for byte as it was."""
 
 import contextlib

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dos/file.h"
-#include "reformat/join_entries.h"
+#include "area/join_entries.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 64;

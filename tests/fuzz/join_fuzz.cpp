@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos/line_end.h"
-#include "reformat/join.h"
+#include "rules/join.h"
 
 namespace {
 
