@@ -20,7 +20,7 @@ IS_ROOT = os.geteuid() == 0
 
 def read_sites():
     """The failure sites as 'SSSS:OOOO' by their names (kOpenListing -> 'OpenListing')."""
-    with open(os.path.join(SOURCE_DIR, "reformat", "sites.h")) as f:
+    with open(os.path.join(SOURCE_DIR, "area", "sites.h")) as f:
         text = f.read()
     found = re.findall(r"k(\w+)\{0x([0-9A-Fa-f]+), 0x([0-9A-Fa-f]+)\}", text)
     return {name: "%04X:%04X" % (int(seg, 16), int(off, 16)) for name, seg, off in found}
