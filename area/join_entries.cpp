@@ -1,19 +1,18 @@
 #include "area/join_entries.h"
 
-#include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
-#include "dos/file.h"
-#include "dos/runerror.h"
-#include "dos/worker_thread.h"
 #include "area/check.h"
+#include "area/file_source.h"
 #include "area/flusher.h"
+#include "area/new_listing.h"
+#include "area/sites.h"
+#include "dos/file.h"
+#include "dos/worker_thread.h"
 #include "rules/join.h"
 #include "rules/listing_kind.h"
-#include "area/sites.h"
 
 namespace reformat {
 
@@ -30,37 +29,6 @@ constexpr std::uint64_t kFlushStep = 8 * 1024 * 1024;
 char HeadBuf[kSignatureBytes];
 char InBuf[kListingBufferSize];
 char OutBuf[2 * kListingBufferSize];  // two halves: one is written while the other fills
-dos::File InFile;
-dos::File OutFile;
-
-// The file's bytes, the first of which were read ahead into `head` to look at its kind.
-class FileSource : public ByteSource {
- public:
-  FileSource(dos::File& file, std::string_view head) : file_(file), head_(head) {}
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
-    const std::size_t from_head = std::min(cap, head_.size());
-    std::memcpy(buf, head_.data(), from_head);
-    head_.remove_prefix(from_head);
-    std::size_t from_file = 0;
-    const dos::Error error = file_.Read(buf + from_head, cap - from_head, &from_file);
-    *got = from_head + from_file;
-    read_ += *got;
-    if (error.ok() && from_file == 0 && cap > from_head) reached_end_ = true;
-    return error;
-  }
-  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override {
-    return file_.ReadAt(offset, buf, cap, got);
-  }
-
-  std::uint64_t bytes_read() const { return read_; }
-  bool reached_end() const { return reached_end_; }
-
- private:
-  dos::File& file_;
-  std::string_view head_;
-  std::uint64_t read_ = 0;
-  bool reached_end_ = false;
-};
 
 // Made on first use and never destroyed: the program may end while the thread flushes.
 Flusher& BackgroundFlush() {
@@ -151,59 +119,66 @@ BackgroundSink& Background() {
 }
 
 // Fills HeadBuf from the file's start, as far as the file reaches; *got is how much.
-dos::Error ReadHead(std::size_t* got) {
+dos::Error ReadHead(dos::File& file, std::size_t* got) {
   *got = 0;
   while (*got < sizeof HeadBuf) {
     std::size_t n = 0;
-    if (dos::Error e = InFile.Read(HeadBuf + *got, sizeof HeadBuf - *got, &n); !e.ok()) return e;
+    if (dos::Error e = file.Read(HeadBuf + *got, sizeof HeadBuf - *got, &n); !e.ok()) return e;
     if (n == 0) break;
     *got += n;
   }
   return dos::Error();
 }
 
+constexpr NewListingSites kJoinSites = {
+    site::kOpenListing,  site::kIdentifyListing, site::kCreateNewListing,
+    site::kCloseListing, site::kSyncNewListing,  site::kCloseNewListing,
+};
+
+// The listing's head is looked at first, then the rest joined onto it.
+class Join : public NewListingStep {
+ public:
+  // Before the new listing exists: an archive named like a listing must not be joined into
+  // junk, and the deletion would take it, so the run ends here with nothing replaced.
+  void Inspect(const std::string& name, dos::File& listing) override {
+    Check(ReadHead(listing, &head_), site::kReadListing, name);
+    RefuseForeignFormat({HeadBuf, head_}, site::kForeignListing, name);
+  }
+
+  dos::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+    FileSource source(files.listing, {HeadBuf, head_});
+    FileSink file_sink(files.new_listing);
+    BackgroundSink& sink = Background();
+    sink.Start(&file_sink);
+    dos::File& out = files.new_listing;
+    BackgroundFlush().Start([&out] { return out.SyncData(); });
+    const JoinResult result =
+        JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
+    const dos::Error flushed = BackgroundFlush().Drain();
+    if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, files.name);
+    if (result.step == JoinStep::kWrite) {
+      Check(result.error, site::kWriteNewListing, files.new_name);
+    }
+    // The size that was joined: bytes appended after the last read are not in the new listing.
+    if (source.reached_end()) *size = source.bytes_read();
+    // A failure only a flush along the way heard of counts as the final flush's.
+    return flushed;
+  }
+
+ private:
+  std::size_t head_ = 0;
+};
+
 }  // namespace
 
 dos::FileIdentity JoinEntries(const std::string& Name) {
-  const std::string new_name = "_" + Name;
-
-  Check(InFile.OpenRead(Name), site::kOpenListing, Name);
-  // Taken before the first read, so that a write while the listing is read, even one that
-  // keeps its size, counts as a change when it is looked at again before the replacement.
-  dos::FileIdentity joined;
-  Check(InFile.Identify(&joined), site::kIdentifyListing, Name);
-  std::size_t head = 0;
-  Check(ReadHead(&head), site::kReadListing, Name);
-  // Before the new listing exists: an archive named like a listing must not be joined into
-  // junk, and the deletion would take it, so the run ends here with nothing replaced.
-  RefuseForeignFormat({HeadBuf, head}, site::kForeignListing, Name);
-  Check(OutFile.Create(new_name, &InFile), site::kCreateNewListing, new_name);
-
-  FileSource source(InFile, {HeadBuf, head});
-  FileSink file_sink(OutFile);
-  BackgroundSink& sink = Background();
-  sink.Start(&file_sink);
-  BackgroundFlush().Start([] { return OutFile.SyncData(); });
-  const JoinResult result = JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
-  const dos::Error flushed = BackgroundFlush().Drain();
-  if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, Name);
-  if (result.step == JoinStep::kWrite) Check(result.error, site::kWriteNewListing, new_name);
-
-  // The size that was joined: bytes appended after the last read are not in the new listing.
-  if (source.reached_end()) joined.size = source.bytes_read();
-  Check(InFile.Close(), site::kCloseListing, Name);
-  // The old listing is deleted next: the new one must be on disk before that. A failure only
-  // a flush along the way heard of counts as the final flush's.
-  Check(flushed, site::kSyncNewListing, new_name);
-  Check(OutFile.Sync(), site::kSyncNewListing, new_name);
-  Check(OutFile.Close(), site::kCloseNewListing, new_name);
-  return joined;
+  Join join;
+  return MakeNewListing(Name, kJoinSites, join);
 }
 
 void ResetJoiner() {
   (void)BackgroundFlush().Drain();
-  (void)InFile.Close();
-  (void)OutFile.Close();
+  CloseNewListingFiles();
 }
 
 }  // namespace reformat

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "area/area.h"
+#include "area/change_check.h"
+#include "area/check.h"
+#include "area/file_source.h"
+#include "area/join_entries.h"
+#include "area/keep_listing.h"
+#include "area/replace.h"
+#include "area/run_lock.h"
+#include "area/sites.h"
 #include "dos/batch_signals.h"
 #include "dos/dir_lock.h"
 #include "dos/dir_search.h"
@@ -10,15 +19,7 @@
 #include "dos/file.h"
 #include "dos/runerror.h"
 #include "dos/write_all.h"
-#include "area/area.h"
-#include "area/change_check.h"
-#include "area/check.h"
-#include "area/join_entries.h"
-#include "area/keep_listing.h"
 #include "rules/listing_kind.h"
-#include "area/replace.h"
-#include "area/run_lock.h"
-#include "area/sites.h"
 
 namespace reformat {
 
@@ -81,20 +82,6 @@ char SurveyBuf[64 * 1024];
 char DryInBuf[64 * 1024];
 char DryOutBuf[64 * 1024];
 dos::File SurveyFile;
-
-class FileSource : public ByteSource {
- public:
-  explicit FileSource(dos::File& file) : file_(file) {}
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
-    return file_.Read(buf, cap, got);
-  }
-  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override {
-    return file_.ReadAt(offset, buf, cap, got);
-  }
-
- private:
-  dos::File& file_;
-};
 
 class CountingSink : public ByteSink {
  public:

@@ -1,0 +1,34 @@
+// A listing file as the joiner's source of bytes, for the join and for batch mode's dry run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "dos/file.h"
+#include "rules/join.h"
+
+namespace reformat {
+
+// The file's bytes from its place of reading on; the first of them may already have been read
+// ahead into `head` (to look at the file's kind), and are handed out before the file's own.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(dos::File& file, std::string_view head = {}) : file_(file), head_(head) {}
+
+  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
+  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override;
+
+  // The bytes handed out so far, head included.
+  std::uint64_t bytes_read() const { return read_; }
+  // Whether a Read found the file's end: bytes_read() is then all the file held.
+  bool reached_end() const { return reached_end_; }
+
+ private:
+  dos::File& file_;
+  std::string_view head_;
+  std::uint64_t read_ = 0;
+  bool reached_end_ = false;
+};
+
+}  // namespace reformat

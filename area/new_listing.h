@@ -1,0 +1,64 @@
+// Making a listing's new listing, "_" + its name: the outline a join and the copy of a listing
+// kept as it is share, with the step between them passed in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dos/file.h"
+#include "dos/file_identity.h"
+#include "dos/runerror.h"
+
+namespace reformat {
+
+// The failure sites of one way of making a new listing, so that a report tells which it was.
+struct NewListingSites {
+  dos::Location open_listing;
+  dos::Location identify_listing;
+  dos::Location create_new_listing;
+  dos::Location close_listing;
+  dos::Location sync_new_listing;
+  dos::Location close_new_listing;
+};
+
+// The listing and its new listing, both open, for the step that fills one from the other.
+struct NewListingFiles {
+  const std::string& name;
+  dos::File& listing;
+  const std::string& new_name;
+  dos::File& new_listing;
+};
+
+// What one way of making a new listing does between the outline's steps. A failure in either
+// call goes through Check, at sites of its own.
+class NewListingStep {
+ public:
+  virtual ~NewListingStep() = default;
+
+  // Looks at the open listing before the new listing exists; a failure here leaves none.
+  virtual void Inspect(const std::string& name, dos::File& listing) {
+    (void)name;
+    (void)listing;
+  }
+
+  // Fills the new listing from the listing. *size holds the listing's size when it was
+  // identified; it is set to the bytes the new listing was made from when they are known to be
+  // all the listing held. Returns a failure of the new listing's storage that only a flush along
+  // the way heard of: it is reported as the final flush's.
+  virtual dos::Error Fill(const NewListingFiles& files, std::uint64_t* size) = 0;
+};
+
+// Makes "_" + `name` from listing `name`: opens the listing, takes its identity (before the
+// first read, so that a write while it is read counts as a change when it is looked at again),
+// lets `step` inspect it, creates the new listing (never through a symbolic link, with the old
+// listing's permissions), lets `step` fill it, closes the listing, flushes the new listing to
+// stable storage and closes it. Returns the identity of what was read. Files a failure left
+// open are closed by the next call, or by CloseNewListingFiles.
+dos::FileIdentity MakeNewListing(const std::string& name, const NewListingSites& sites,
+                                 NewListingStep& step);
+
+// Closes the files a failed MakeNewListing left open (errors are ignored): on Windows an open
+// file stops the command processor from deleting or renaming it.
+void CloseNewListingFiles();
+
+}  // namespace reformat
