@@ -1,15 +1,18 @@
 #include "area/area.h"
 
-#include "dos/dir_search.h"
-#include "dos/file.h"
-#include "dos/file_identity.h"
-#include "dos/runerror.h"
+#include <algorithm>
+
 #include "area/change_check.h"
+#include "area/complete.h"
 #include "area/join_entries.h"
 #include "area/keep_listing.h"
 #include "area/left_over.h"
 #include "area/replace.h"
 #include "area/sites.h"
+#include "dos/dir_search.h"
+#include "dos/file.h"
+#include "dos/file_identity.h"
+#include "dos/runerror.h"
 #include "strutil/strutil.h"
 
 namespace reformat {
@@ -20,25 +23,43 @@ std::string StatusText(std::string_view shown) {
          strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
 }
 
+std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
+  const CompletionResult done = CompleteNewListings();
+  for (const std::string& name : done.completed) {
+    handler.Completed(name, Completion::kInterruptedRun);
+  }
+  // Nothing is deleted yet: a new listing that cannot be put in place ends the run before the
+  // deletion could take the listings beside it.
+  if (!done.error.ok()) dos::RunError(done.error, site::kCompleteListing, done.subject);
+  return done.completed;
+}
+
 AreaResult RunArea(AreaHandler& handler) {
   AreaResult result;
+  const std::vector<std::string> completed = CompleteLeftOvers(handler);
   std::vector<JoinedListing> read;
   std::vector<std::string> written;  // in search order
   dos::DirSearch search;
   int SearchStatus = search.FindFirst("files");
   while (SearchStatus == 0) {
     const std::string name = search.name();
-    const ListingPlan plan = handler.Found(name);
-    RefuseToOverwriteOnlyCopy(name);
-    if (plan.action == ListingAction::kJoin) {
-      SeparatorMode = plan.flags.separator_mode;
-      StripHyphens = plan.flags.strip_hyphens;
-      read.push_back({name, JoinEntries(name)});
-    } else {
+    if (std::find(completed.begin(), completed.end(), name) != completed.end()) {
+      // Joined already, by the run that wrote it: copied unchanged, so that the deletion cannot
+      // take it, and joining it again cannot lose a word.
       read.push_back({name, KeepListing(name)});
+    } else {
+      const ListingPlan plan = handler.Found(name);
+      RefuseToOverwriteOnlyCopy(name);
+      if (plan.action == ListingAction::kJoin) {
+        SeparatorMode = plan.flags.separator_mode;
+        StripHyphens = plan.flags.strip_hyphens;
+        read.push_back({name, JoinEntries(name)});
+      } else {
+        read.push_back({name, KeepListing(name)});
+      }
+      handler.Written(name, plan);
     }
     written.push_back(name);
-    handler.Written(name, plan);
     SearchStatus = search.FindNext();
   }
   // A search that failed (rather than found no further file) has not seen every listing, and
@@ -69,7 +90,12 @@ AreaResult RunArea(AreaHandler& handler) {
     return result;
   }
   ReplaceOldListings();
-  // The command processor's own results are not read; what it left on disk tells.
+  // The command processor's own results are not read; what it left on disk tells. A renaming
+  // it refused (a REN without wildcards) or stopped is finished here; what cannot be, is
+  // reported as not replaced below.
+  for (const std::string& name : CompleteNewListings().completed) {
+    handler.Completed(name, Completion::kCommandProcessor);
+  }
   result.not_replaced = NotReplaced("", written);
   for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
   return result;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "area/complete.h"
 #include "rules/join.h"
 
 namespace reformat {
@@ -31,6 +32,8 @@ class AreaHandler {
   virtual ListingPlan Found(const std::string& name) = 0;
   // The new listing of `name` is written and on disk.
   virtual void Written(const std::string& name, const ListingPlan& plan) = 0;
+  // Listing `name` was put in place from its new listing by the program itself (CompletedLine).
+  virtual void Completed(const std::string& name, Completion how) = 0;
   // Every listing found is written; the replacement runs next.
   virtual void BeforeReplacement() = 0;
   // The new listing of `name` is still there after the replacement.
@@ -48,12 +51,19 @@ struct AreaResult {
 // is to be shown) padded to 12 columns, then "...", so that the dots line up.
 std::string StatusText(std::string_view shown);
 
-// Runs the area in the current directory: writes a new listing for every listing the search
-// finds, as the handler plans it, then has the command processor replace the old listings and
-// reports each new listing left behind. When a listing changed after it was written, no
-// command runs and every new listing is left behind. A failed file operation or search goes
-// through dos::RunError before anything is deleted. The caller holds the directory's lock
+// Runs the area in the current directory: first puts in place every new listing an interrupted
+// run left whose name is free (CompleteLeftOvers), then writes a new listing for every listing
+// the search finds, as the handler plans it (a listing just completed is copied as it is,
+// unasked), then has the command processor replace the old listings, completes what its
+// renaming left, and reports each new listing left behind. When a listing changed after it was
+// written, no command runs and every new listing is left behind. A failed file operation or search
+// goes through dos::RunError before anything is deleted. The caller holds the directory's lock
 // (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
+
+// Puts in place every new listing of the current directory whose name is free, reporting each
+// to `handler` as Completion::kInterruptedRun; returns their names. A failure to search or
+// rename goes through dos::RunError, after the others are done and reported.
+std::vector<std::string> CompleteLeftOvers(AreaHandler& handler);
 
 }  // namespace reformat

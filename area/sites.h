@@ -34,6 +34,8 @@ inline constexpr dos::Location kWriteNotReplaced{0x0002, 0x00C0};
 inline constexpr dos::Location kSearchListings{0x0002, 0x00D0};
 inline constexpr dos::Location kLockDirectory{0x0002, 0x00E0};
 inline constexpr dos::Location kWriteChanged{0x0002, 0x00F0};
+inline constexpr dos::Location kCompleteListing{0x0002, 0x0100};
+inline constexpr dos::Location kWriteCompleted{0x0002, 0x0110};
 
 // Copy of a listing kept as it is.
 inline constexpr dos::Location kKeepOpenListing{0x0003, 0x0010};

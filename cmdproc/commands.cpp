@@ -140,7 +140,7 @@ int Rename(DirCalls& calls, const Command& command, int dir_fd, std::string* mes
       duplicate = true;
       continue;
     }
-    if (const int err = RenameWithoutReplacing(calls, dir_fd, name, target); err == 0) {
+    if (const int err = dos::RenameWithoutReplacing(calls, dir_fd, name, target); err == 0) {
       any = true;
     } else if (err == EEXIST || err == ENOENT) {
       duplicate = true;

@@ -216,6 +216,10 @@ class BatchArea : public AreaHandler {
                   (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
     }
   }
+  void Completed(const std::string& name, Completion how) override {
+    ++totals_.completed;
+    out_.Line(CompletedLine(dos::EscapeName(name), how));
+  }
   void BeforeReplacement() override {}
   void NotReplaced(const std::string& name) override {
     ++totals_.not_replaced;
@@ -245,6 +249,10 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   dos::DirLock lock;
   LockRunDirectory(&lock);
   std::vector<Planned> planned;
+  BatchArea area(options, planned, out, totals);
+  // Before the survey, so that a listing put back is surveyed (and kept) like any other. A dry
+  // run changes nothing, so it cannot complete anything either.
+  if (!options.dry_run) CompleteLeftOvers(area);
   {
     dos::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
@@ -295,12 +303,12 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
     for (const Planned& p : planned) NoteAlreadyJoined(out, totals, p.name);
     return;
   }
-  BatchArea area(options, planned, out, totals);
   RunArea(area);
 }
 
 // The directories of the batch: each DIR, or with `recursive` every directory under it (DIR
-// itself included) that holds a listing, in sorted path order. A directory that cannot be
+// itself included) that holds a listing or a new listing an interrupted run left (which may be
+// all that is left of its listing), in sorted path order. A directory that cannot be
 // read is reported and skipped.
 std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
                                       BatchTotals& totals) {
@@ -322,7 +330,8 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
       bool has_listing = false;
       for (const dos::DirEntry& entry : entries) {
         if (entry.is_directory) pending.push_back(ChildPath(dir, entry.name));
-        if (entry.is_regular && dos::MatchesBaseAnyExtension("files", entry.name)) {
+        if (entry.is_regular && (dos::MatchesBaseAnyExtension("files", entry.name) ||
+                                 dos::MatchesBaseAnyExtension("_files", entry.name))) {
           has_listing = true;
         }
       }
@@ -354,10 +363,12 @@ std::string AmbiguityReason(const ListingSurvey& survey) {
 
 std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
   std::string line = dry_run ? "Summary (dry run): " : "Summary: ";
-  line += std::to_string(totals.directories) + " directories, ";
+  line += std::to_string(totals.directories) +
+          (totals.directories == 1 ? " directory, " : " directories, ");
   line += std::to_string(totals.joined) + (dry_run ? " listings to join, " : " listings joined, ");
   line += std::to_string(totals.already_joined) + " already joined, ";
   if (!dry_run) line += std::to_string(totals.not_replaced) + " not replaced, ";
+  if (!dry_run) line += std::to_string(totals.completed) + " completed, ";
   line += std::to_string(totals.untouched) + " left untouched, ";
   line += std::to_string(totals.failures) + " failures";
   if (totals.stopped) line += ", stopped early";
@@ -395,16 +406,19 @@ int RunBatch(const BatchOptions& options) {
       const std::string& path = areas[i];
       ++totals.directories;
       out.Line("Directory: " + dos::EscapeName(path));
+      // Counted only once the directory is through: a failed one counts as a failure alone.
+      BatchTotals area;
       try {
         Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
-        // Counted only once the directory is through: a failed one counts as a failure alone.
-        BatchTotals area;
         WorkInArea(options, out, area, &bytes);
         totals.joined += area.joined;
         totals.already_joined += area.already_joined;
         totals.not_replaced += area.not_replaced;
         totals.untouched += area.untouched;
+        totals.completed += area.completed;
       } catch (const AreaFailure& failure) {
+        // A listing put in place stays there, whatever failed afterwards.
+        totals.completed += area.completed;
         ResetJoiner();
         ResetKeepListing();
         (void)SurveyFile.Close();

@@ -1,14 +1,14 @@
 #include "front/run.h"
 
-#include "dos/console.h"
-#include "dos/dir_lock.h"
-#include "dos/file.h"
-#include "dos/runerror.h"
 #include "area/area.h"
 #include "area/change_check.h"
 #include "area/replace.h"
 #include "area/run_lock.h"
 #include "area/sites.h"
+#include "dos/console.h"
+#include "dos/dir_lock.h"
+#include "dos/file.h"
+#include "dos/runerror.h"
 
 namespace reformat {
 
@@ -49,6 +49,9 @@ class DialogueArea : public AreaHandler {
   }
   void Written(const std::string&, const ListingPlan&) override {
     CheckConsole(dos::WriteConsole("Done.\r\n"), site::kWriteDone);
+  }
+  void Completed(const std::string& name, Completion how) override {
+    CheckConsole(dos::WriteConsole(CompletedLine(name, how) + "\r\n"), site::kWriteCompleted);
   }
   void BeforeReplacement() override {
     CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);

@@ -117,7 +117,7 @@ class JoinTreeTest(unittest.TestCase):
             "Directory: areas/misc",
             "Already joined: files.bbs (left as it is)",
             "Summary: 4 directories, 3 listings joined, 2 already joined, 0 not replaced, "
-            "0 left untouched, 0 failures",
+            "0 completed, 0 left untouched, 0 failures",
         ])
         after = self.tree.contents()
         joined = {"areas/dos/FILES.BBS", "areas/games/files.new", "areas/games/arcade/Files"}
@@ -148,7 +148,7 @@ class JoinTreeTest(unittest.TestCase):
         self.assertIn("Ambiguous separator: FILES.BBS (1 of 2 continuation lines of two or "
                       "more words begin with a separator word)", out)
         self.assertEqual(out[-1], "Summary: 5 directories, 3 listings joined, 2 already "
-                         "joined, 0 not replaced, 1 left untouched, 0 failures")
+                         "joined, 0 not replaced, 0 completed, 1 left untouched, 0 failures")
         after = self.tree.contents()
         want = dict(before)
         want["areas/dos/FILES.BBS"] = reference_join(BARS, True, False)
@@ -182,7 +182,7 @@ class JoinTreeTest(unittest.TestCase):
             "Directory: areas/empty",
             "Directory: areas/dos", status_line("FILES.BBS"),
             "Summary: 3 directories, 1 listings joined, 1 already joined, 0 not replaced, "
-            "0 left untouched, 0 failures"])
+            "0 completed, 0 left untouched, 0 failures"])
         self.assertEqual(self.tree.contents()["areas/dos/FILES.BBS"],
                          reference_join(BARS, False, False))
 
@@ -259,7 +259,7 @@ class FailureTest(unittest.TestCase):
             self.assertEqual(out[-3:], [
                 "Directory: c", status_line("FILES.BBS"),
                 "Summary: 4 directories, 2 listings joined, 0 already joined, 0 not replaced, "
-                "0 left untouched, 2 failures"])
+                "0 completed, 0 left untouched, 2 failures"])
             self.assertEqual(r.stderr.decode().splitlines(), [
                 "bbsjoin: missing: No such file or directory",
                 "bbsjoin: b/_files.new: Is a directory"])

@@ -1,0 +1,53 @@
+#include "area/complete.h"
+
+#include "dos/dir_search.h"
+#include "dos/file.h"
+#include "dos/rename.h"
+
+namespace reformat {
+
+// A new listing whose own name is free is whole: only the deletion frees the name, and it runs
+// after every new listing of its run was flushed and closed. One cut short (its run killed
+// while writing it) still has its listing beside it, so it is never taken here; the next run
+// writes over it.
+CompletionResult CompleteNewListings() {
+  CompletionResult result;
+  // Names first: a directory renamed under a search may yield an entry twice or not at all.
+  std::vector<std::string> left;
+  {
+    dos::DirSearch search;
+    for (int status = search.FindFirst("_files"); status == 0; status = search.FindNext()) {
+      left.push_back(search.name());
+    }
+    if (!search.error().ok()) {
+      result.error = search.error();
+      result.subject = "_files.*";
+    }
+  }
+  for (const std::string& new_name : left) {
+    const std::string name = new_name.substr(1);
+    if (!dos::NameIsFree(name)) continue;
+    const dos::Error e = dos::RenameNoReplace(new_name, name);
+    if (e.ok()) {
+      result.completed.push_back(name);
+    } else if (dos::NameIsFree(name) && result.error.ok()) {
+      // Taken meanwhile is no failure: the listing under that name is joined like any other.
+      result.error = e;
+      result.subject = new_name;
+    }
+  }
+  return result;
+}
+
+std::string CompletedLine(std::string_view name, Completion how) {
+  std::string line = "Completed: ";
+  line += name;
+  line += " (from _";
+  line += name;
+  // Short enough for an 80-column screen with names of 12 characters.
+  line += how == Completion::kInterruptedRun ? ", left by an interrupted run)"
+                                             : ", left by the command processor)";
+  return line;
+}
+
+}  // namespace reformat
