@@ -1,0 +1,21 @@
+# Cross build for MS-DOS: real-mode tiny-model .COM programs for a 386 or later, compiled by
+# clang as 16-bit code (-m16: 32-bit instructions with operand-size prefixes) and linked by
+# lld with cmake/msdos.ld (see cmake/msdos_build.cmake). Everything linked must be compiled so:
+# a 32-bit object (libgcc, compiler-rt) runs wrong in real mode, so the run-time is our own.
+set(CMAKE_SYSTEM_NAME MSDOS)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+# Platform/MSDOS.cmake.
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_ASM_COMPILER clang)
+# Nothing links without our start-up and linker script: the compiler checks stop at objects.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# Freestanding: no C library, no exceptions or RTTI (no unwinder), no thread-safe statics
+# (no guard functions); one section per function so that --gc-sections drops what is unused.
+# The header-only parts of the C++ library (string_view, span, optional, array, string and
+# vector over operator new) work as they are, from the 32-bit multilib headers.
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
+-fno-threadsafe-statics -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections")
+set(CMAKE_ASM_FLAGS_INIT "-m16")

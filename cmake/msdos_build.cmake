@@ -1,0 +1,69 @@
+# The MS-DOS build (the dos preset, cmake/msdos-i386.cmake): tiny-model .COM programs in the
+# build tree's top folder, and their tests under DOSBox. Included by the top CMakeLists.txt in
+# place of everything else.
+#
+# A program is one call: bbsjoin_dos_program(NAME SOURCES file... [STACK_SIZE bytes]) links
+# the sources with the run-time (dos/*_msdos.*: start-up, interrupts, heap, operator new) into
+# NAME.elf and makes NAME.COM of it. The program defines int dos::msdos::ProgramMain()
+# (dos/runtime_msdos.h).
+enable_language(ASM)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE MinSizeRel)
+endif()
+option(BBSJOIN_WERROR "Treat warnings as errors" OFF)
+# Smaller than CMake's -Os for MinSizeRel, which it overrides (it comes later on the line).
+add_compile_options($<$<AND:$<CONFIG:MinSizeRel>,$<COMPILE_LANGUAGE:CXX>>:-Oz>)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
+if(BBSJOIN_WERROR)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+endif()
+
+find_program(BBSJOIN_LLD ld.lld REQUIRED)
+find_program(BBSJOIN_OBJCOPY NAMES objcopy llvm-objcopy REQUIRED)
+set(BBSJOIN_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/msdos.ld)
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${BBSJOIN_LLD} -m elf_i386 --gc-sections -T ${BBSJOIN_DOS_LINKER_SCRIPT} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+
+# The run-time every program links: start-up, interrupt calls, heap, operator new and delete,
+# the byte routines and helpers the compiler calls. Objects, not an archive: the start-up is
+# referenced by nothing, and --gc-sections drops what a program does not use.
+add_library(msdos_runtime OBJECT
+  dos/start_msdos.S dos/intr_msdos.S dos/runtime_msdos.cpp dos/freestanding.cpp
+  dos/small_heap.cpp)
+target_include_directories(msdos_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+function(bbsjoin_dos_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "STACK_SIZE" "SOURCES")
+  string(TOLOWER ${name} target)
+  add_executable(${target} ${arg_SOURCES})
+  target_link_libraries(${target} PRIVATE msdos_runtime)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name}
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} LINK_DEPENDS ${BBSJOIN_DOS_LINKER_SCRIPT})
+  if(arg_STACK_SIZE)
+    target_link_options(${target} PRIVATE --defsym=__stack_size=${arg_STACK_SIZE})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${BBSJOIN_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${PROJECT_BINARY_DIR}/${name}.COM
+    BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}.COM
+    COMMENT "Making ${name}.COM")
+endfunction()
+
+# The run-time's proof and probe, and the test helpers that type keys and read the screen.
+bbsjoin_dos_program(HELLO SOURCES tests/dosbox/hello.cpp)
+bbsjoin_dos_program(KEYS SOURCES tests/dosbox/keys.cpp)
+bbsjoin_dos_program(SCREEN SOURCES tests/dosbox/screen.cpp)
+
+# Tests: every tests/dosbox/e2e_*.py runs the .COM programs under DOSBox (tests/dosbox.py).
+enable_testing()
+set(BBSJOIN_PYTHON /usr/bin/python3 CACHE FILEPATH "Python for the DOSBox tests")
+file(GLOB dos_e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/dosbox/e2e_*.py)
+foreach(script ${dos_e2e_tests})
+  get_filename_component(test_name ${script} NAME_WE)
+  add_test(NAME ${test_name} COMMAND ${BBSJOIN_PYTHON} ${script})
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "BBSJOIN_DOS_BUILD_DIR=${PROJECT_BINARY_DIR};BBSJOIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endforeach()

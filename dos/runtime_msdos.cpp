@@ -1,0 +1,249 @@
+// The run-time of the MS-DOS build: what start-up calls, and what the compiler and the
+// standard headers expect a C++ run-time to define (the byte routines, operator new and
+// delete, 64-bit division, the standard library's error hooks). See dos/runtime_msdos.h.
+#include "dos/runtime_msdos.h"
+
+#include <bits/functexcept.h>
+
+#include <new>
+
+#include "dos/freestanding.h"
+#include "dos/intr_msdos.h"
+
+extern "C" {
+// From the linker script (cmake/msdos.ld).
+extern unsigned char __heap_start[];
+extern unsigned char __heap_end[];
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+}
+
+namespace dos::msdos {
+namespace {
+
+alignas(SmallHeap) unsigned char heap_storage[sizeof(SmallHeap)];
+SmallHeap* heap;
+
+RuntimeErrorHook runtime_error_hook;
+bool in_runtime_error;
+
+// Static destructors, registered by the compiler's code through __cxa_atexit.
+struct ExitFunction {
+  void (*function)(void*);
+  void* argument;
+};
+constexpr int kMaxExitFunctions = 32;
+ExitFunction exit_functions[kMaxExitFunctions];
+int exit_function_count;
+
+}  // namespace
+
+RuntimeErrorHook SetRuntimeErrorHook(RuntimeErrorHook hook) {
+  RuntimeErrorHook old = runtime_error_hook;
+  runtime_error_hook = hook;
+  return old;
+}
+
+void RuntimeError(int code) {
+  if (runtime_error_hook != nullptr && !in_runtime_error) {
+    in_runtime_error = true;
+    runtime_error_hook(code);
+  }
+  char line[] = "Runtime error 000 at 0000:0000.\r\n";
+  const int number = code & 0xFF;
+  line[14] = static_cast<char>('0' + number / 100);
+  line[15] = static_cast<char>('0' + number / 10 % 10);
+  line[16] = static_cast<char>('0' + number % 10);
+  WriteStdout({line, sizeof line - 1});
+  Terminate(number);
+}
+
+void Exit(int code) {
+  // Functions registered while these run are run too.
+  while (exit_function_count > 0) {
+    const ExitFunction f = exit_functions[--exit_function_count];
+    f.function(f.argument);
+  }
+  Terminate(code);
+}
+
+void Terminate(int code) {
+  Regs regs;
+  regs.ax = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
+  Intr(0x21, regs);
+  __builtin_unreachable();
+}
+
+bool WriteStdout(std::string_view text) {
+  Regs regs;
+  regs.ax = 0x4000;
+  regs.bx = 1;
+  regs.cx = static_cast<std::uint16_t>(text.size());
+  regs.dx = Offset(text.data());
+  Intr(0x21, regs);
+  return !regs.carry() && regs.ax == text.size();
+}
+
+std::string_view CommandTail() {
+  // The PSP is the first 256 bytes of the program's own segment.
+  const auto* psp = reinterpret_cast<const volatile unsigned char*>(std::uintptr_t{0});
+  std::size_t length = psp[0x80];
+  if (length > 126) length = 126;
+  return {reinterpret_cast<const char*>(std::uintptr_t{0x81}), length};
+}
+
+std::uint16_t EnvironmentSegment() {
+  return PeekWord(OwnSegment(), 0x2C);
+}
+
+SmallHeap& Heap() {
+  return *heap;
+}
+
+}  // namespace dos::msdos
+
+using dos::msdos::RuntimeError;
+
+extern "C" {
+
+// Called by start-up once the stack is set and .bss is clear. The heap comes first: static
+// constructors may allocate already.
+[[noreturn]] void msdos_run() {
+  dos::msdos::heap = new (dos::msdos::heap_storage) dos::SmallHeap(__heap_start, __heap_end);
+  for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor) {
+    (*constructor)();
+  }
+  dos::msdos::Exit(dos::msdos::ProgramMain());
+}
+
+void* __dso_handle = &__dso_handle;
+
+int __cxa_atexit(void (*function)(void*), void* argument, void* /*dso*/) {
+  using namespace dos::msdos;
+  if (exit_function_count == kMaxExitFunctions) return -1;
+  exit_functions[exit_function_count++] = {function, argument};
+  return 0;
+}
+
+[[noreturn]] void __cxa_pure_virtual() {
+  RuntimeError(dos::msdos::kAbstractCall);
+}
+[[noreturn]] void abort() {
+  RuntimeError(dos::msdos::kAbort);
+}
+
+// The compiler calls these for structure copies and the standard headers for char_traits.
+void* memcpy(void* to, const void* from, std::size_t count) {
+  return dos::CopyBytes(to, from, count);
+}
+void* memmove(void* to, const void* from, std::size_t count) {
+  return dos::MoveBytes(to, from, count);
+}
+void* memset(void* to, int value, std::size_t count) {
+  return dos::FillBytes(to, value, count);
+}
+int memcmp(const void* a, const void* b, std::size_t count) {
+  return dos::CompareBytes(a, b, count);
+}
+void* memchr(const void* from, int value, std::size_t count) {
+  return const_cast<void*>(dos::FindByte(from, value, count));
+}
+std::size_t strlen(const char* text) {
+  return dos::StringLength(text);
+}
+
+// 64-bit division on the 32-bit target.
+std::uint64_t __udivdi3(std::uint64_t a, std::uint64_t b) {
+  if (b == 0) RuntimeError(dos::msdos::kDivisionByZero);
+  return dos::DivideUnsigned64(a, b).quotient;
+}
+std::uint64_t __umoddi3(std::uint64_t a, std::uint64_t b) {
+  if (b == 0) RuntimeError(dos::msdos::kDivisionByZero);
+  return dos::DivideUnsigned64(a, b).remainder;
+}
+std::int64_t __divdi3(std::int64_t a, std::int64_t b) {
+  if (b == 0) RuntimeError(dos::msdos::kDivisionByZero);
+  return dos::DivideSigned64(a, b).quotient;
+}
+std::int64_t __moddi3(std::int64_t a, std::int64_t b) {
+  if (b == 0) RuntimeError(dos::msdos::kDivisionByZero);
+  return dos::DivideSigned64(a, b).remainder;
+}
+
+}  // extern "C"
+
+// Allocation: the heap, or runtime error 203. The nothrow forms give nullptr instead.
+void* operator new(std::size_t size) {
+  if (void* block = dos::msdos::heap->Allocate(size)) return block;
+  RuntimeError(dos::msdos::kHeapOverflow);
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return dos::msdos::heap->Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return dos::msdos::heap->Allocate(size);
+}
+void operator delete(void* block) noexcept {
+  if (!dos::msdos::heap->Free(block)) RuntimeError(dos::msdos::kInvalidPointer);
+}
+void operator delete[](void* block) noexcept {
+  operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  operator delete(block);
+}
+
+// The standard headers' error hooks, compiled without exceptions.
+namespace std {
+void __throw_bad_alloc() {
+  RuntimeError(dos::msdos::kHeapOverflow);
+}
+void __throw_bad_array_new_length() {
+  RuntimeError(dos::msdos::kHeapOverflow);
+}
+void __throw_length_error(const char*) {
+  RuntimeError(dos::msdos::kHeapOverflow);
+}
+void __throw_out_of_range(const char*) {
+  RuntimeError(dos::msdos::kRangeCheck);
+}
+void __throw_out_of_range_fmt(const char*, ...) {
+  RuntimeError(dos::msdos::kRangeCheck);
+}
+void __throw_invalid_argument(const char*) {
+  RuntimeError(dos::msdos::kRangeCheck);
+}
+void __throw_domain_error(const char*) {
+  RuntimeError(dos::msdos::kRangeCheck);
+}
+void __throw_range_error(const char*) {
+  RuntimeError(dos::msdos::kRangeCheck);
+}
+void __throw_overflow_error(const char*) {
+  RuntimeError(dos::msdos::kRangeCheck);
+}
+void __throw_underflow_error(const char*) {
+  RuntimeError(dos::msdos::kRangeCheck);
+}
+void __throw_logic_error(const char*) {
+  RuntimeError(dos::msdos::kAbort);
+}
+void __throw_runtime_error(const char*) {
+  RuntimeError(dos::msdos::kAbort);
+}
+void __throw_bad_function_call() {
+  RuntimeError(dos::msdos::kAbort);
+}
+void __throw_bad_cast() {
+  RuntimeError(dos::msdos::kAbort);
+}
+void __throw_bad_exception() {
+  RuntimeError(dos::msdos::kAbort);
+}
+}  // namespace std
