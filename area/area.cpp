@@ -29,7 +29,9 @@ std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
     handler.Completed(name, Completion::kInterruptedRun);
   }
   // Nothing is deleted yet: a new listing that cannot be put in place ends the run before the
-  // deletion could take the listings beside it.
+  // deletion could take the listings beside it. A failed search is passed over: the search of
+  // the listings, next, meets the same failure and reports it; the new listings it missed
+  // stay as they are.
   if (!done.error.ok()) dos::RunError(done.error, site::kCompleteListing, done.subject);
   return done.completed;
 }

@@ -19,10 +19,7 @@ CompletionResult CompleteNewListings() {
     for (int status = search.FindFirst("_files"); status == 0; status = search.FindNext()) {
       left.push_back(search.name());
     }
-    if (!search.error().ok()) {
-      result.error = search.error();
-      result.subject = "_files.*";
-    }
+    result.search_error = search.error();
   }
   for (const std::string& new_name : left) {
     const std::string name = new_name.substr(1);

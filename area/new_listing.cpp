@@ -1,6 +1,7 @@
 #include "area/new_listing.h"
 
 #include "area/check.h"
+#include "dos/rename.h"
 
 namespace reformat {
 
@@ -8,6 +9,16 @@ namespace {
 
 dos::File InFile;
 dos::File OutFile;
+std::string Partial;  // the new listing being made, "" once it is whole or gone
+
+// A new listing cut short by a failure is removed before the failure is reported, so that no
+// partial copy stays behind. Where that fails too, it stays beside its listing, which nothing
+// has deleted, and the next run writes over it.
+void RemovePartial() {
+  (void)OutFile.Close();
+  if (!Partial.empty()) (void)dos::RemoveFile(Partial);
+  Partial.clear();
+}
 
 }  // namespace
 
@@ -20,12 +31,18 @@ dos::FileIdentity MakeNewListing(const std::string& name, const NewListingSites&
   Check(InFile.Identify(&made_from), sites.identify_listing, name);
   step.Inspect(name, InFile);
   Check(OutFile.Create(new_name, &InFile), sites.create_new_listing, new_name);
+  // Only a file this run created and began to write: a failed creation may have met a file
+  // that is not its to remove.
+  Partial = new_name;
+  dos::SetFailureCleanup(RemovePartial);
   const dos::Error flushed = step.Fill({name, InFile, new_name, OutFile}, &made_from.size);
   Check(InFile.Close(), sites.close_listing, name);
   // The old listing is deleted next: the new one must be on disk before that.
   Check(flushed, sites.sync_new_listing, new_name);
   Check(OutFile.Sync(), sites.sync_new_listing, new_name);
   Check(OutFile.Close(), sites.close_new_listing, new_name);
+  dos::SetFailureCleanup(nullptr);
+  Partial.clear();
   return made_from;
 }
 

@@ -1,5 +1,5 @@
-// Renaming a file without ever replacing another: how a new listing is put under a name that
-// is free.
+// Renaming a file without ever replacing another (how a new listing is put under a name that
+// is free), and removing one.
 #pragma once
 
 #include <string>
@@ -13,5 +13,8 @@ namespace dos {
 // as given. Where the file system offers no such step, the side of the system says how it
 // comes as close as it can.
 Error RenameNoReplace(const std::string& from, const std::string& to);
+
+// Removes file `name` (a symbolic link itself, never what it points to).
+Error RemoveFile(const std::string& name);
 
 }  // namespace dos

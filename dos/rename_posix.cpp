@@ -59,6 +59,10 @@ int RenameWithoutReplacing(RenameCalls& calls, int dir_fd, const std::string& fr
   return calls.Rename(dir_fd, from, to);
 }
 
+Error RemoveFile(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? Error() : Error::LastErrno();
+}
+
 Error RenameNoReplace(const std::string& from, const std::string& to) {
   RenameCalls calls;
   const int err = RenameWithoutReplacing(calls, AT_FDCWD, from, to);

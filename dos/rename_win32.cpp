@@ -21,4 +21,9 @@ Error RenameNoReplace(const std::string& from, const std::string& to) {
   return Error::FromWin32(::GetLastError());
 }
 
+Error RemoveFile(const std::string& name) {
+  if (::DeleteFileW(WideName(name).c_str())) return Error();
+  return Error::FromWin32(::GetLastError());
+}
+
 }  // namespace dos

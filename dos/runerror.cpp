@@ -11,6 +11,7 @@ namespace {
 
 void (*close_console_hook)() = nullptr;
 FailureHandler failure_handler = nullptr;
+void (*failure_cleanup)() = nullptr;
 
 }  // namespace
 
@@ -43,6 +44,10 @@ std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
   return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + "\n";
 }
 
+void SetFailureCleanup(void (*cleanup)()) {
+  failure_cleanup = cleanup;
+}
+
 FailureHandler SetFailureHandler(FailureHandler handler) {
   const FailureHandler old = failure_handler;
   failure_handler = handler;
@@ -55,6 +60,10 @@ void RunError(const Error& error, Location where, std::string_view subject) {
 
 void RunError(const Error& error, Location where, std::string_view subject,
               std::string_view reason) {
+  if (void (*cleanup)() = failure_cleanup; cleanup != nullptr) {
+    failure_cleanup = nullptr;
+    cleanup();
+  }
   if (failure_handler != nullptr) failure_handler(error, where, subject, reason);
   if (close_console_hook != nullptr) close_console_hook();
   // Best effort: the report is the last thing the program does, and there is no one left to

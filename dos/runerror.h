@@ -29,6 +29,10 @@ std::string EscapeName(std::string_view name);
 // byte of `subject` that is not printable ASCII is written as \xNN.
 std::string FormatErrorLine(std::string_view subject, std::string_view reason);
 
+// Sets the function RunError calls first, before the failure handler or the report, to undo
+// what the failure left half done; it is called once and then unset (nullptr: none).
+void SetFailureCleanup(void (*cleanup)());
+
 // Takes over failures: RunError calls `handler` instead of ending the program (nullptr: the
 // standard report and exit), with the text for the error line's reason. The handler must not
 // return; it ends the program or throws, so that a caller can go on with other work. Returns

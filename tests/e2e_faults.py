@@ -122,7 +122,8 @@ class FaultTest(unittest.TestCase):
             term, err = run_faulty(wd, ["prlimit", "--fsize=65536"])
             self.check_failure(term, err, 101, "WriteNewListing", "_FILES.BBS", "File too large")
             self.check_listings_kept(wd, {"FILES.BBS": data})
-            self.assertEqual(len(wd.read("_FILES.BBS")), 65536)
+            # The new listing cut short is removed before the report.
+            self.assertEqual(wd.names(), [b"FILES.BBS"])
 
     def test_full_disk(self):
         data = big_listing(160_000)
@@ -132,6 +133,7 @@ class FaultTest(unittest.TestCase):
             self.check_failure(term, err, 101, "WriteNewListing", "_FILES.BBS",
                                "No space left on device")
             self.check_listings_kept(wd, {"FILES.BBS": data})
+            self.assertEqual(wd.names(), [b"FILES.BBS"])
 
     @unittest.skipUnless(shutil.which("strace"), "strace is needed to fail one flush")
     def test_failure_heard_only_by_a_flush_during_the_join(self):
@@ -148,6 +150,7 @@ class FaultTest(unittest.TestCase):
             self.check_failure(term, err, 162, "SyncNewListing", "_FILES.BBS",
                                "Input/output error")
             self.check_listings_kept(wd, {"FILES.BBS": data})
+            self.assertEqual(wd.names(), [b"FILES.BBS"])
 
     def test_read_only_file_system(self):
         with Workdir({"FILES.BBS": SMALL}) as wd:

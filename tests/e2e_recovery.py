@@ -128,6 +128,17 @@ class RecoveryTest(unittest.TestCase):
                                      not_replaced)
                     self.assertEqual(wd.snapshot(), left)
 
+    def test_a_failed_write_leaves_no_partial_new_listing(self):
+        # Batch mode reports the failure for the directory and goes on: the new listing cut
+        # short is gone first (the dialogue's own case is in e2e_faults).
+        big = b"".join(b"F%05d.ZIP  Some file\r\n  | more\r\n" % i for i in range(4000))
+        with Workdir({"FILES.BBS": big}) as wd:
+            r = subprocess.run(["prlimit", "--fsize=65536", BBSJOIN] + BATCH + ["."],
+                               cwd=wd.path, env=environment(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=TIMEOUT * 4)
+            self.assertEqual(r.returncode, 101, r.stdout)
+            self.assertEqual(wd.snapshot(), {b"FILES.BBS": big})
+
 
 if __name__ == "__main__":
     unittest.main()
