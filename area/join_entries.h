@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "dos/buffer_sizes.h"
 #include "dos/file_identity.h"
 
 namespace reformat {
@@ -12,9 +13,8 @@ namespace reformat {
 extern bool SeparatorMode;
 extern bool StripHyphens;
 
-// Size of each of the two static file buffers. Measured on large listings: 4 KiB blocks take
-// a quarter longer than 256 KiB ones, and 1 MiB gains little more for much more memory.
-inline constexpr std::size_t kListingBufferSize = 256 * 1024;
+// Size of each of the two static file buffers (see dos/buffer_sizes.h).
+inline constexpr std::size_t kListingBufferSize = dos::kListingBufferSize;
 
 // Joins listing `Name` into "_" + Name (created anew, flushed to stable storage, with the old
 // listing's permissions) and returns the identity of what was joined: taken when it was opened,

@@ -6,15 +6,14 @@
 #include "area/check.h"
 #include "area/new_listing.h"
 #include "area/sites.h"
+#include "dos/buffer_sizes.h"
 #include "dos/file.h"
 
 namespace reformat {
 
 namespace {
 
-constexpr std::size_t kCopyBufferSize = 64 * 1024;
-
-char CopyBuf[kCopyBufferSize];
+char CopyBuf[dos::kCopyBufferSize];
 
 constexpr NewListingSites kKeepSites = {
     site::kKeepOpenListing,  site::kKeepIdentifyListing, site::kKeepCreateNewListing,
