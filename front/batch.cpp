@@ -13,10 +13,12 @@
 #include "area/run_lock.h"
 #include "area/sites.h"
 #include "dos/batch_signals.h"
+#include "dos/buffer_sizes.h"
 #include "dos/dir_lock.h"
 #include "dos/dir_search.h"
 #include "dos/directory.h"
 #include "dos/file.h"
+#include "dos/guarded_step.h"
 #include "dos/runerror.h"
 #include "dos/write_all.h"
 #include "rules/listing_kind.h"
@@ -24,24 +26,6 @@
 namespace reformat {
 
 namespace {
-
-// A failed operation inside one directory, on its way to that directory's boundary.
-struct AreaFailure {
-  dos::Error error;
-  dos::Location where;
-  std::string subject;
-  std::string reason;
-};
-
-// Standard output itself failed: no log is left to write to, so the batch ends.
-struct OutputFailure {
-  dos::Error error;
-};
-
-[[noreturn]] void ThrowAreaFailure(const dos::Error& error, dos::Location where,
-                                   std::string_view subject, std::string_view reason) {
-  throw AreaFailure{error, where, std::string(subject), std::string(reason)};
-}
 
 // Standard output gets whole lines, LF ended; the progress line on a terminal's standard
 // error is cleared before each, so the two never mix on one screen line.
@@ -52,7 +36,10 @@ class Output {
   void Line(const std::string& text) {
     ClearProgress();
     if (const dos::Error e = dos::WriteAll(dos::StandardOutput(), text + "\n"); !e.ok()) {
-      throw OutputFailure{e};
+      // No log is left to write to: the batch ends, not only the directory under way.
+      dos::SetFailureHandler(nullptr);
+      ClearProgress();
+      dos::RunError(e, site::kWriteLog, "standard output");
     }
   }
   void Error(const std::string& text) {
@@ -78,9 +65,9 @@ class Output {
 };
 
 // Static, like the joiner's: the program's memory does not grow with a listing's size.
-char SurveyBuf[64 * 1024];
-char DryInBuf[64 * 1024];
-char DryOutBuf[64 * 1024];
+char SurveyBuf[dos::kSurveyBufferSize];
+char DryInBuf[dos::kDryRunBufferSize];
+char DryOutBuf[dos::kDryRunBufferSize];
 dos::File SurveyFile;
 
 class CountingSink : public ByteSink {
@@ -242,7 +229,7 @@ bool NewListingLeftOver() {
 }
 
 // One directory: heading, survey, then the join and replacement (or, in a dry run, what they
-// would do). Runs in the current directory; failures unwind as AreaFailure.
+// would do). Runs in the current directory; a failure ends it (dos::RunGuarded).
 void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
                 std::uint64_t* bytes) {
   // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
@@ -387,60 +374,53 @@ int RunBatch(const BatchOptions& options) {
   dos::CatchStopSignals();
   Output out(options.recursive && dos::StandardErrorIsTerminal());
   BatchTotals totals;
-  try {
-    dos::SavedDirectory start;
-    if (const dos::Error e = start.Save(); !e.ok()) {
-      // Without a way back, no second directory could be reached.
+  dos::SavedDirectory start;
+  if (const dos::Error e = start.Save(); !e.ok()) {
+    // Without a way back, no second directory could be reached.
+    dos::RunError(e, site::kSaveDirectory, ".");
+  }
+  const std::vector<std::string> areas = CollectAreas(options, out, totals);
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    // A stop request ends the batch here, between two directories: never inside one.
+    if (dos::StopRequested()) {
+      totals.stopped = true;
+      out.Line("Stopped: " + std::to_string(areas.size() - i) + " directories not done");
+      break;
+    }
+    const std::string& path = areas[i];
+    ++totals.directories;
+    out.Line("Directory: " + dos::EscapeName(path));
+    // Counted only once the directory is through: a failed one counts as a failure alone.
+    BatchTotals area;
+    auto work = [&] {
+      Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
+      WorkInArea(options, out, area, &bytes);
+    };
+    if (const std::optional<dos::StepFailure> failure = dos::RunGuarded(work)) {
+      // A listing put in place stays there, whatever failed afterwards.
+      totals.completed += area.completed;
+      ResetJoiner();
+      ResetKeepListing();
+      (void)SurveyFile.Close();
+      const std::string subject = failure->subject == path || failure->subject == "."
+                                      ? path
+                                      : ChildPath(path, failure->subject);
+      NoteFailure(out, totals, failure->error, failure->where, subject, failure->reason);
+    } else {
+      totals.joined += area.joined;
+      totals.already_joined += area.already_joined;
+      totals.not_replaced += area.not_replaced;
+      totals.untouched += area.untouched;
+      totals.completed += area.completed;
+    }
+    if (const dos::Error e = start.Restore(); !e.ok()) {
       dos::RunError(e, site::kSaveDirectory, ".");
     }
-    const std::vector<std::string> areas = CollectAreas(options, out, totals);
-    std::uint64_t bytes = 0;
-    const dos::FailureHandler old_handler = dos::SetFailureHandler(ThrowAreaFailure);
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-      // A stop request ends the batch here, between two directories: never inside one.
-      if (dos::StopRequested()) {
-        totals.stopped = true;
-        out.Line("Stopped: " + std::to_string(areas.size() - i) + " directories not done");
-        break;
-      }
-      const std::string& path = areas[i];
-      ++totals.directories;
-      out.Line("Directory: " + dos::EscapeName(path));
-      // Counted only once the directory is through: a failed one counts as a failure alone.
-      BatchTotals area;
-      try {
-        Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
-        WorkInArea(options, out, area, &bytes);
-        totals.joined += area.joined;
-        totals.already_joined += area.already_joined;
-        totals.not_replaced += area.not_replaced;
-        totals.untouched += area.untouched;
-        totals.completed += area.completed;
-      } catch (const AreaFailure& failure) {
-        // A listing put in place stays there, whatever failed afterwards.
-        totals.completed += area.completed;
-        ResetJoiner();
-        ResetKeepListing();
-        (void)SurveyFile.Close();
-        const std::string subject = failure.subject == path || failure.subject == "."
-                                        ? path
-                                        : ChildPath(path, failure.subject);
-        NoteFailure(out, totals, failure.error, failure.where, subject, failure.reason);
-      }
-      if (const dos::Error e = start.Restore(); !e.ok()) {
-        dos::SetFailureHandler(old_handler);
-        dos::RunError(e, site::kSaveDirectory, ".");
-      }
-      out.Progress(static_cast<int>(i + 1), static_cast<int>(areas.size()), bytes);
-    }
-    dos::SetFailureHandler(old_handler);
-    out.ClearProgress();
-    out.Line(SummaryLine(totals, options.dry_run));
-  } catch (const OutputFailure& failure) {
-    dos::SetFailureHandler(nullptr);
-    out.ClearProgress();
-    dos::RunError(failure.error, site::kWriteLog, "standard output");
+    out.Progress(static_cast<int>(i + 1), static_cast<int>(areas.size()), bytes);
   }
+  out.ClearProgress();
+  out.Line(SummaryLine(totals, options.dry_run));
   return BatchExitCode(totals);
 }
 
