@@ -56,6 +56,9 @@ endfunction()
 bbsjoin_dos_program(HELLO SOURCES tests/dosbox/hello.cpp)
 bbsjoin_dos_program(KEYS SOURCES tests/dosbox/keys.cpp)
 bbsjoin_dos_program(SCREEN SOURCES tests/dosbox/screen.cpp)
+# Raises a Ctrl-C, a Ctrl-Break or a critical error in the middle of the next program's DOS
+# calls, which DOSBox cannot otherwise produce.
+bbsjoin_dos_program(TRAP SOURCES tests/dosbox/trap.cpp)
 
 # Tests: every tests/dosbox/e2e_*.py runs the .COM programs under DOSBox (tests/dosbox.py).
 enable_testing()
