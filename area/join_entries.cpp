@@ -6,11 +6,11 @@
 
 #include "area/check.h"
 #include "area/file_source.h"
-#include "area/flusher.h"
 #include "area/new_listing.h"
 #include "area/sites.h"
 #include "dos/file.h"
 #include "dos/worker_thread.h"
+#include "dos/write_behind.h"
 #include "rules/join.h"
 #include "rules/listing_kind.h"
 

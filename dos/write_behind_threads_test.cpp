@@ -1,4 +1,4 @@
-#include "area/flusher.h"
+#include "dos/write_behind.h"
 
 #include <gtest/gtest.h>
 
