@@ -1,15 +1,14 @@
 #include "area/join_entries.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "area/check.h"
 #include "area/file_source.h"
 #include "area/new_listing.h"
 #include "area/sites.h"
 #include "dos/file.h"
-#include "dos/worker_thread.h"
 #include "dos/write_behind.h"
 #include "rules/join.h"
 #include "rules/listing_kind.h"
@@ -30,18 +29,33 @@ char HeadBuf[kSignatureBytes];
 char InBuf[kListingBufferSize];
 char OutBuf[2 * kListingBufferSize];  // two halves: one is written while the other fills
 
-// Made on first use and never destroyed: the program may end while the thread flushes.
-Flusher& BackgroundFlush() {
-  static Flusher* const flusher = new Flusher;
+// Made on first use and never destroyed: the program may end while a flush runs.
+dos::Flusher& BackgroundFlush() {
+  static dos::Flusher* const flusher = new dos::Flusher;
   return *flusher;
 }
 
-// Asks for a flush of the file every few MiB written. Writes at explicit offsets, so a trace
-// tells the listing's writes from the console's at a glance.
-class FileSink : public ByteSink {
+// Stores each block while the joiner fills the next: the copy into the file system overlaps
+// the joining. Serves every listing of the run and idles in between. Made on first use and
+// never destroyed: the program may end while it waits for a block.
+dos::BlockWriter& Background() {
+  static dos::BlockWriter* const writer = new dos::BlockWriter;
+  return *writer;
+}
+
+// The joiner's blocks, stored behind its back.
+class BackgroundSink : public ByteSink {
  public:
-  explicit FileSink(dos::File& file) : file_(file) {}
-  dos::Error Write(const char* data, std::size_t n) override {
+  dos::Error Write(const char* data, std::size_t n) override { return Background().Write(data, n); }
+  dos::Error Finish() override { return Background().Finish(); }
+};
+
+// Stores the blocks at explicit offsets, so a trace tells the listing's writes from the
+// console's at a glance, and asks for a flush of the file every few MiB written.
+class FileStore : public dos::BlockStore, public dos::FlushTarget {
+ public:
+  explicit FileStore(dos::File& file) : file_(file) {}
+  dos::Error Store(const char* data, std::size_t n) override {
     if (dos::Error e = file_.WriteAt(written_, data, n); !e.ok()) return e;
     written_ += n;
     if (written_ - flushed_ >= kFlushStep) {
@@ -50,73 +64,13 @@ class FileSink : public ByteSink {
     }
     return dos::Error();
   }
+  dos::Error Flush() override { return file_.SyncData(); }
 
  private:
   dos::File& file_;
   std::uint64_t written_ = 0;
   std::uint64_t flushed_ = 0;  // bytes a flush has been asked for
 };
-
-// Stores each block on a thread of its own while the joiner fills the next: the copy into
-// the file system overlaps the joining. One block is in flight at a time, so blocks land in
-// order; the first failure is kept and returned by the next call, and no block follows it.
-// The thread serves every listing of the run and idles in between.
-class BackgroundSink : public ByteSink {
- public:
-  BackgroundSink() : thread_(dos::StartWorkerThread([this] { Serve(); })) { thread_.detach(); }
-
-  // Sends the following blocks to `sink`, with no failure yet. Nothing may be in flight.
-  void Start(ByteSink* sink) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sink_ = sink;
-    error_ = dos::Error();
-  }
-
-  dos::Error Write(const char* data, std::size_t n) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return data_ == nullptr; });
-    if (!error_.ok()) return error_;
-    data_ = data;
-    size_ = n;
-    changed_.notify_all();
-    return dos::Error();
-  }
-
-  dos::Error Finish() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return data_ == nullptr; });
-    return error_;
-  }
-
- private:
-  void Serve() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return data_ != nullptr; });
-      lock.unlock();
-      const dos::Error e = sink_->Write(data_, size_);
-      lock.lock();
-      if (error_.ok()) error_ = e;
-      data_ = nullptr;
-      changed_.notify_all();
-    }
-  }
-
-  ByteSink* sink_ = nullptr;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  const char* data_ = nullptr;  // the block in flight
-  std::size_t size_ = 0;
-  dos::Error error_;
-  std::thread thread_;  // last: it starts once everything it uses is ready
-};
-
-// Made on first use and never destroyed: the thread may still be waiting when the program
-// ends, and must not outlive what it waits on.
-BackgroundSink& Background() {
-  static BackgroundSink* const sink = new BackgroundSink;
-  return *sink;
-}
 
 // Fills HeadBuf from the file's start, as far as the file reaches; *got is how much.
 dos::Error ReadHead(dos::File& file, std::size_t* got) {
@@ -147,11 +101,10 @@ class Join : public NewListingStep {
 
   dos::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
     FileSource source(files.listing, {HeadBuf, head_});
-    FileSink file_sink(files.new_listing);
-    BackgroundSink& sink = Background();
-    sink.Start(&file_sink);
-    dos::File& out = files.new_listing;
-    BackgroundFlush().Start([&out] { return out.SyncData(); });
+    FileStore store(files.new_listing);
+    Background().Start(&store);
+    BackgroundFlush().Start(&store);
+    BackgroundSink sink;
     const JoinResult result =
         JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
     const dos::Error flushed = BackgroundFlush().Drain();

@@ -1,44 +1,81 @@
-// Flushing a file being written to stable storage on a thread of its own, so that the disk
-// works while the joiner does and the flush at the end finds little left.
+// Writing behind the writer's back: a file's blocks are stored, and the file flushed to stable
+// storage now and then, while the program goes on making the next block, so that the disk works
+// while the joiner does and the flush at the end finds little left.
+//
+// Systems with threads (POSIX, Windows) do both on threads of the program's own
+// (write_behind_threads.cpp, which StartWorkerThread starts). A system without them (MS-DOS)
+// keeps the same contracts directly: a block is stored within Write, and a flush may wait for
+// the final one (Request does nothing, Drain reports no failure).
 #pragma once
 
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
+#include <cstddef>
+#include <memory>
 
 #include "dos/error.h"
 
-namespace reformat {
+namespace dos {
 
-// One thread that runs a flush when asked. Requests made while a flush runs fold into one more
-// flush after it, so the writer never waits; the first failure is kept until the next Start.
+// Where the blocks of a BlockWriter go, one at a time and in order: the file, at its next place.
+class BlockStore {
+ public:
+  virtual ~BlockStore() = default;
+  virtual Error Store(const char* data, std::size_t n) = 0;
+};
+
+// Stores each block while its writer fills the next.
+//   Write hands over one block and may return before it is stored: its bytes must stay as they
+//   are until the next Write or Finish returns. Blocks reach the store one at a time, in the
+//   order written. The first failure is kept: the Write or Finish that follows returns it, and
+//   no block is stored after it until the next Start. Finish returns once every block written
+//   is stored, with that failure. One writer serves any number of files in turn.
+class BlockWriter {
+ public:
+  BlockWriter();
+  // Waits for a block in flight to be stored.
+  ~BlockWriter();
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  // Sends the following blocks to `store`, with no failure yet. No block may be in flight
+  // (Finish first); `store` must outlive the next Finish.
+  void Start(BlockStore* store);
+  Error Write(const char* data, std::size_t n);
+  Error Finish();
+
+ private:
+  class State;
+  std::unique_ptr<State> state_;
+};
+
+// What a Flusher flushes: a file being written, to stable storage.
+class FlushTarget {
+ public:
+  virtual ~FlushTarget() = default;
+  virtual Error Flush() = 0;
+};
+
+// Runs the flush of a file being written when asked, while the writer goes on.
+//   Request returns at once, the writer never waits for a flush; requests made while a flush
+//   runs fold into one more flush after it. Drain returns once no flush runs or is wanted, with
+//   the first failure since Start: a system reports a failed write-back to one flush only, so
+//   the caller reports it as its final flush's.
 class Flusher {
  public:
   Flusher();
-  // Waits for a flush that runs, drops one that is only wanted, and ends the thread.
+  // Waits for a flush that runs and drops one that is only wanted.
   ~Flusher();
   Flusher(const Flusher&) = delete;
   Flusher& operator=(const Flusher&) = delete;
 
-  // Later requests run `flush`, with no failure yet. No flush may run or be wanted (Drain first).
-  void Start(std::function<dos::Error()> flush);
-  // Asks for one more run of the flush, and returns at once.
+  // Later requests flush `target`, with no failure yet. No flush may run or be wanted (Drain
+  // first); `target` must outlive the next Drain.
+  void Start(FlushTarget* target);
   void Request();
-  // Waits until no flush runs or is wanted; returns the first failure since Start.
-  dos::Error Drain();
+  Error Drain();
 
  private:
-  void Serve();
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::function<dos::Error()> flush_;
-  bool wanted_ = false;
-  bool running_ = false;
-  bool stop_ = false;
-  dos::Error error_;
-  std::thread thread_;  // last: it starts once everything it uses is ready
+  class State;
+  std::unique_ptr<State> state_;
 };
 
-}  // namespace reformat
+}  // namespace dos
