@@ -14,6 +14,7 @@
 #include "dos/line_editor.h"
 #include "dos/runerror.h"
 #include "dos/screen_text.h"
+#include "dos/typed_key.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -206,10 +207,9 @@ Error ReadConsoleLine(std::string* line) {
       }
       if (ready < 0) continue;  // interrupted: a break is seen at the top of the loop
       if (ready == 0) {
+        // Only Esc times out, and it never ends a line.
         if (const auto key = decoder.TimedOut()) {
-          std::string echo;
-          editor.Apply(*key, &echo);  // only Esc times out, and it never ends a line
-          if (const Error error = WriteConsole(echo); !error.ok()) return error;
+          if (Error error; TypeKey(editor, *key, WriteConsole, line, &error)) return error;
         }
         continue;
       }
@@ -223,15 +223,7 @@ Error ReadConsoleLine(std::string* line) {
     }
     const auto key = decoder.Feed(in_buf[in_pos++]);
     if (!key) continue;
-    std::string echo;
-    const bool finished = editor.Apply(*key, &echo);
-    if (!echo.empty()) {
-      if (const Error error = WriteConsole(echo); !error.ok()) return error;
-    }
-    if (finished) {
-      *line = editor.line();
-      return Error();
-    }
+    if (Error error; TypeKey(editor, *key, WriteConsole, line, &error)) return error;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "dos/line_editor.h"
 #include "dos/runerror.h"
 #include "dos/screen_text.h"
+#include "dos/typed_key.h"
 
 namespace dos {
 
@@ -201,15 +202,7 @@ Error ReadConsoleLine(std::string* line) {
     if (!key) continue;
     // A held key reports its repeats in one event.
     for (WORD i = 0; i < (event.wRepeatCount == 0 ? 1 : event.wRepeatCount); ++i) {
-      std::string echo;
-      const bool finished = editor.Apply(*key, &echo);
-      if (!echo.empty()) {
-        if (const Error error = WriteConsole(echo); !error.ok()) return error;
-      }
-      if (finished) {
-        *line = editor.line();
-        return Error();
-      }
+      if (Error error; TypeKey(editor, *key, WriteConsole, line, &error)) return error;
     }
   }
 }
