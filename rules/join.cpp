@@ -112,64 +112,70 @@ std::size_t CountNonBlanks(const char* p, const char* end) {
   return static_cast<std::size_t>(q - p);
 }
 
-// Joins a stream a piece of a line at a time, never holding a line whole. What a line adds
-// depends only on its first characters (entry or continuation line, which words to drop) and
-// its last ones (trailing blanks, a final hyphen), so between them the text is passed on as it
-// comes and only a few counters are carried over a refill of the read buffer. The one thing
-// that may have to be written after it has left the buffer, the first word of a continuation
-// line that turns out to have no second word in separator mode, is read again from the source.
-class Joiner {
+// The data cut into pieces of lines, a read buffer at a time: lines end at CR, CR LF or LF (a
+// CR LF may straddle a refill), the data at the source's end or before its first Ctrl-Z. Knows
+// where in the data its buffer stands, so that text which has left the buffer can be found
+// again in the source.
+class LineReader {
  public:
-  Joiner(ByteSource& in, std::span<char> in_buf, OutBuffer& out, JoinFlags flags)
-      : in_(in), buf_(in_buf), out_(out), flags_(flags) {}
+  // Part of a line, [p, stop) without its line end; `ends_line` when the line ends after it.
+  struct Piece {
+    const char* p = nullptr;
+    const char* stop = nullptr;
+    bool ends_line = false;
+  };
 
-  JoinResult Run() {
+  LineReader(ByteSource& in, std::span<char> buf) : in_(in), buf_(buf) {}
+
+  // The next piece, its line end taken; *more is false at the end of the data.
+  dos::Error Next(Piece* piece, bool* more) {
     for (;;) {
       if (pos_ == end_) {
-        if (dos::Error e = Fill(); !e.ok()) return {e, JoinStep::kRead};
-        if (pos_ == end_) break;
+        if (dos::Error e = Fill(); !e.ok()) return e;
+        if (pos_ == end_) {
+          *more = false;
+          return dos::Error();
+        }
       }
       if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill
         skip_lf_ = false;
         if (buf_[pos_] == kLf) ++pos_;
         continue;
       }
-      const char* line = buf_.data() + pos_;
-      const char* stop = dos::FindLineEnd(line, buf_.data() + end_);
-      const bool whole = stop < buf_.data() + end_ && state_ == State::kLineStart;
-      if (whole) {
-        if (dos::Error e = WholeLine(line, stop); !e.ok()) return {e, JoinStep::kWrite};
-      } else if (JoinResult r = Segment(line, stop); !r.ok()) {
-        return r;
-      }
-      pos_ = static_cast<std::size_t>(stop - buf_.data());
-      if (pos_ < end_) {
-        if (buf_[pos_++] == kCr) {
-          if (pos_ == end_) {
-            skip_lf_ = true;
-          } else if (buf_[pos_] == kLf) {
-            ++pos_;
-          }
-        }
-        if (whole) continue;
-        if (JoinResult r = EndLine(); !r.ok()) return r;
+      break;
+    }
+    const char* line = buf_.data() + pos_;
+    const char* stop = dos::FindLineEnd(line, buf_.data() + end_);
+    pos_ = static_cast<std::size_t>(stop - buf_.data());
+    *piece = {line, stop, pos_ < end_};
+    if (pos_ < end_ && buf_[pos_++] == kCr) {
+      if (pos_ == end_) {
+        skip_lf_ = true;
+      } else if (buf_[pos_] == kLf) {
+        ++pos_;
       }
     }
-    // A last line without a line end is still a line.
-    if (state_ != State::kLineStart) {
-      if (JoinResult r = EndLine(); !r.ok()) return r;
-    }
-    return {};
+    *more = true;
+    return dos::Error();
+  }
+
+  // Where in the data the byte at `p`, in the buffer, stands.
+  std::uint64_t OffsetOf(const char* p) const {
+    return buf_offset_ + static_cast<std::uint64_t>(p - buf_.data());
+  }
+
+  // The `n` bytes from `offset` in the data while they are still in the buffer, else nullptr.
+  const char* Find(std::uint64_t offset, std::uint64_t n) const {
+    if (offset < buf_offset_ || offset + n > buf_offset_ + end_) return nullptr;
+    return buf_.data() + (offset - buf_offset_);
+  }
+
+  // Reads bytes of the data again from the source, wherever the buffer stands.
+  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+    return in_.ReadAt(offset, buf, cap, got);
   }
 
  private:
-  // Where the current line stands. A line starts in kLineStart; a continuation line passes
-  // kLead (its indent) and, in separator mode, kWord (its first word) and kGap (the blanks
-  // behind it); once what the line writes is known to start, it is in kText.
-  enum class State { kLineStart, kLead, kWord, kGap, kText };
-  // What kind of line is in kText, which says what a line that turns out empty writes.
-  enum class Kind { kEntry, kContinuation, kSecondWord };
-
   // Reads the next block; afterwards pos_ == end_ only at the end of the data.
   dos::Error Fill() {
     buf_offset_ += end_;
@@ -189,9 +195,56 @@ class Joiner {
     return dos::Error();
   }
 
-  std::uint64_t OffsetOf(const char* p) const {
-    return buf_offset_ + static_cast<std::uint64_t>(p - buf_.data());
+  ByteSource& in_;
+  std::span<char> buf_;
+  std::uint64_t buf_offset_ = 0;  // offset in the data of buf_[0]
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool data_ended_ = false;
+  bool skip_lf_ = false;
+};
+
+// One state machine: where the current line stands, and what it still owes the output.
+// Joins the pieces of lines a LineReader hands out, never holding a line whole. What a line adds
+// depends only on its first characters (entry or continuation line, which words to drop) and
+// its last ones (trailing blanks, a final hyphen), so between them the text is passed on as it
+// comes and only a few counters are carried over a refill of the read buffer. The one thing
+// that may have to be written after it has left the buffer, the first word of a continuation
+// line that turns out to have no second word in separator mode, is read again from the source.
+class Joiner {
+ public:
+  Joiner(LineReader& lines, OutBuffer& out, JoinFlags flags)
+      : lines_(lines), out_(out), flags_(flags) {}
+
+  JoinResult Run() {
+    for (;;) {
+      LineReader::Piece piece;
+      bool more = false;
+      if (dos::Error e = lines_.Next(&piece, &more); !e.ok()) return {e, JoinStep::kRead};
+      if (!more) break;
+      if (piece.ends_line && state_ == State::kLineStart) {
+        if (dos::Error e = WholeLine(piece.p, piece.stop); !e.ok()) return {e, JoinStep::kWrite};
+        continue;
+      }
+      if (JoinResult r = Segment(piece.p, piece.stop); !r.ok()) return r;
+      if (piece.ends_line) {
+        if (JoinResult r = EndLine(); !r.ok()) return r;
+      }
+    }
+    // A last line without a line end is still a line.
+    if (state_ != State::kLineStart) {
+      if (JoinResult r = EndLine(); !r.ok()) return r;
+    }
+    return {};
   }
+
+ private:
+  // Where the current line stands. A line starts in kLineStart; a continuation line passes
+  // kLead (its indent) and, in separator mode, kWord (its first word) and kGap (the blanks
+  // behind it); once what the line writes is known to start, it is in kText.
+  enum class State { kLineStart, kLead, kWord, kGap, kText };
+  // What kind of line is in kText, which says what a line that turns out empty writes.
+  enum class Kind { kEntry, kContinuation, kSecondWord };
 
   // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
   // as Segment and EndLine, taken in one go with nothing carried over. Most lines come here.
@@ -243,7 +296,7 @@ class Joiner {
           Begin(Kind::kContinuation);
           break;
         }
-        word_offset_ = OffsetOf(p);
+        word_offset_ = lines_.OffsetOf(p);
         word_size_ = 0;
         state_ = State::kWord;
         [[fallthrough]];
@@ -358,8 +411,7 @@ class Joiner {
   // Writes the first `n` bytes of the current line's first word: from the read buffer while
   // it is still there, else read again from the source.
   JoinResult PutWord(std::uint64_t n) {
-    if (word_offset_ >= buf_offset_ && word_offset_ + n <= buf_offset_ + end_) {
-      const char* word = buf_.data() + (word_offset_ - buf_offset_);
+    if (const char* word = lines_.Find(word_offset_, n)) {
       if (dos::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
         return {e, JoinStep::kWrite};
       }
@@ -372,7 +424,7 @@ class Joiner {
       }
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, out_.Room()));
       std::size_t got = 0;
-      if (dos::Error e = in_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
+      if (dos::Error e = lines_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
         return {e, JoinStep::kRead};
       }
       // The listing has shrunk under us since the word was read.
@@ -384,16 +436,9 @@ class Joiner {
     return {};
   }
 
-  ByteSource& in_;
-  std::span<char> buf_;
+  LineReader& lines_;
   OutBuffer& out_;
   const JoinFlags flags_;
-
-  std::uint64_t buf_offset_ = 0;  // offset in the data of buf_[0]
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool data_ended_ = false;
-  bool skip_lf_ = false;
 
   bool at_file_start_ = true;
   State state_ = State::kLineStart;
@@ -434,7 +479,8 @@ dos::Error MemorySink::Write(const char* data, std::size_t n) {
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
                       std::span<char> out_buf, JoinFlags flags) {
   OutBuffer writer(out, out_buf);
-  Joiner joiner(in, in_buf, writer, flags);
+  LineReader lines(in, in_buf);
+  Joiner joiner(lines, writer, flags);
   JoinResult result = joiner.Run();
   if (result.ok()) {
     if (dos::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};
