@@ -1,7 +1,7 @@
 #include "area/left_over.h"
 
-#include "dos/runerror.h"
 #include "area/sites.h"
+#include "dos/runerror.h"
 
 namespace reformat {
 

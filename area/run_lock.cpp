@@ -1,7 +1,7 @@
 #include "area/run_lock.h"
 
-#include "dos/runerror.h"
 #include "area/sites.h"
+#include "dos/runerror.h"
 
 namespace reformat {
 

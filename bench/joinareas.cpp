@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dos/file.h"
 #include "area/join_entries.h"
+#include "dos/file.h"
 
 int main(int argc, char** argv) {
   dos::ReportFileSizeLimitAsDiskFull();

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "dos/file.h"
 #include "area/join_entries.h"
+#include "dos/file.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 64;
