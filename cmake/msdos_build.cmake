@@ -70,3 +70,28 @@ foreach(script ${dos_e2e_tests})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
     "BBSJOIN_DOS_BUILD_DIR=${PROJECT_BINARY_DIR};BBSJOIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endforeach()
+
+# BBSJOIN.COM: the program from the same sources as on the other systems, with the MS-DOS side
+# of dos/ (X_msdos.cpp) and its buffers sized for the one segment.
+file(GLOB bbsjoin_dos_sources CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/front/*.cpp ${PROJECT_SOURCE_DIR}/area/*.cpp
+  ${PROJECT_SOURCE_DIR}/rules/*.cpp ${PROJECT_SOURCE_DIR}/strutil/*.cpp
+  ${PROJECT_SOURCE_DIR}/dos/*.cpp)
+list(FILTER bbsjoin_dos_sources EXCLUDE REGEX "(_test|_posix|_win32|_threads)\\.cpp$")
+# The run-time's own files come with it already.
+list(FILTER bbsjoin_dos_sources EXCLUDE REGEX "/dos/(runtime_msdos|freestanding|small_heap)\\.cpp$")
+bbsjoin_dos_program(BBSJOIN SOURCES ${bbsjoin_dos_sources} dos/jump_msdos.S)
+# Not built by default: its code does not fit the one segment yet (--target bbsjoin shows
+# by how much; BBSJOIN.map lists the parts).
+set_target_properties(bbsjoin PROPERTIES EXCLUDE_FROM_ALL ON)
+target_include_directories(bbsjoin PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(bbsjoin PRIVATE BBSJOIN_SMALL_SEGMENT=1
+  BBSJOIN_VERSION="${PROJECT_VERSION}")
+target_link_options(bbsjoin PRIVATE -Map=${PROJECT_BINARY_DIR}/BBSJOIN.map)
+# PROBE.COM: the MS-DOS side of dos/ step by step, for its test under DOSBox.
+set(dos_side_sources ${bbsjoin_dos_sources})
+list(FILTER dos_side_sources INCLUDE REGEX "/dos/[^/]*\\.cpp$")
+list(FILTER dos_side_sources EXCLUDE REGEX "/dos/program_msdos\\.cpp$")
+bbsjoin_dos_program(PROBE SOURCES tests/dosbox/probe.cpp ${dos_side_sources} dos/jump_msdos.S)
+target_include_directories(probe PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(probe PRIVATE BBSJOIN_SMALL_SEGMENT=1)
