@@ -23,12 +23,6 @@ std::optional<Key> KeyFromEvent(char16_t ch, bool alt, bool ctrl) {
   return CharKey(static_cast<unsigned char>(byte));
 }
 
-std::optional<Key> KeyFromBios(unsigned char ch, unsigned char scan) {
-  if (ch == 0 || (ch == 0xE0 && scan != 0)) return std::nullopt;
-  if (ch < 0x20 || ch == 0x7F) return ControlKey(ch);
-  return CharKey(ch);
-}
-
 std::optional<Key> KeyDecoder::FeedGround(unsigned char byte) {
   if (byte == kEsc) {
     state_ = State::kEscape;

@@ -32,12 +32,6 @@ inline constexpr Key ControlKey(unsigned char code) {
 // Alt with Ctrl (AltGr) types the characters of a keyboard layout.
 std::optional<Key> KeyFromEvent(char16_t ch, bool alt, bool ctrl);
 
-// The key a BIOS keyboard read gives (MS-DOS, int 16h): `ch` is its character code, a code
-// page 437 byte, and `scan` its scan code. Keys with no character (arrows, function keys,
-// Alt+key) come as character 0, or 0xE0 on an enhanced keyboard, and give none; 0xE0 with scan
-// code 0 is the character typed as Alt+224 on the keypad.
-std::optional<Key> KeyFromBios(unsigned char ch, unsigned char scan);
-
 class KeyDecoder {
  public:
   // Takes the next byte from the terminal; returns the key it completes, if any. UTF-8

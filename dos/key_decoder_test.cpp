@@ -100,28 +100,5 @@ TEST(KeyFromEventTest, Table) {
   for (const Case& c : cases) EXPECT_EQ(KeyFromEvent(c.ch, c.alt, c.ctrl), c.want) << c.what;
 }
 
-TEST(KeyFromBiosTest, Table) {
-  struct Case {
-    const char* what;
-    unsigned char ch, scan;
-    std::optional<Key> want;
-  };
-  const Case cases[] = {
-      {"letter", 'y', 0x15, CharKey('y')},
-      {"Enter", '\r', 0x1C, ControlKey('\r')},
-      {"Backspace", 0x08, 0x0E, ControlKey(0x08)},
-      {"Ctrl+Backspace", 0x7F, 0x0E, ControlKey(0x7F)},
-      {"Esc", 0x1B, 0x01, ControlKey(0x1B)},
-      {"Ctrl+A", 0x01, 0x1E, ControlKey(0x01)},
-      {"code page 437 letter", 0x84, 0x00, CharKey(0x84)},
-      {"Alt+224 on the keypad", 0xE0, 0x00, CharKey(0xE0)},
-      {"F1", 0x00, 0x3B, std::nullopt},
-      {"Alt+X", 0x00, 0x2D, std::nullopt},
-      {"grey arrow, enhanced keyboard", 0xE0, 0x48, std::nullopt},
-      {"keypad arrow", 0x00, 0x48, std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(KeyFromBios(c.ch, c.scan), c.want) << c.what;
-}
-
 }  // namespace
 }  // namespace dos

@@ -25,9 +25,10 @@ class BlockStore {
 // Stores each block while its writer fills the next.
 //   Write hands over one block and may return before it is stored: its bytes must stay as they
 //   are until the next Write or Finish returns. Blocks reach the store one at a time, in the
-//   order written. The first failure is kept: the Write or Finish that follows returns it, and
-//   no block is stored after it until the next Start. Finish returns once every block written
-//   is stored, with that failure. One writer serves any number of files in turn.
+//   order written. The first failure is kept: it is returned no later than by the Write or
+//   Finish that follows the failed block (a direct side returns it at once), and no block is
+//   stored after it until the next Start. Finish returns once every block written is stored,
+//   with that failure. One writer serves any number of files in turn.
 class BlockWriter {
  public:
   BlockWriter();
