@@ -59,16 +59,23 @@ bbsjoin_dos_program(SCREEN SOURCES tests/dosbox/screen.cpp)
 # Raises a Ctrl-C, a Ctrl-Break or a critical error in the middle of the next program's DOS
 # calls, which DOSBox cannot otherwise produce.
 bbsjoin_dos_program(TRAP SOURCES tests/dosbox/trap.cpp)
+# The benchmark's floor: a block copy in 32 KiB reads and writes (bench/dosbox_join).
+bbsjoin_dos_program(BCOPY SOURCES bench/dos_block_copy.cpp)
 
 # Tests: every tests/dosbox/e2e_*.py runs the .COM programs under DOSBox (tests/dosbox.py).
 enable_testing()
 set(BBSJOIN_PYTHON /usr/bin/python3 CACHE FILEPATH "Python for the DOSBox tests")
+# The Linux build whose joins BBSJOIN.COM's must match (the test script builds it first).
+set(BBSJOIN_HOST_BBSJOIN ${PROJECT_SOURCE_DIR}/build/bbsjoin CACHE FILEPATH
+  "The Linux build's bbsjoin, with its bbscmd beside it")
 file(GLOB dos_e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/dosbox/e2e_*.py)
 foreach(script ${dos_e2e_tests})
   get_filename_component(test_name ${script} NAME_WE)
   add_test(NAME ${test_name} COMMAND ${BBSJOIN_PYTHON} ${script})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "BBSJOIN_DOS_BUILD_DIR=${PROJECT_BINARY_DIR};BBSJOIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    "BBSJOIN_DOS_BUILD_DIR=${PROJECT_BINARY_DIR};BBSJOIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};\
+BBSJOIN_CORPUS_DIR=${PROJECT_SOURCE_DIR}/../shared/corpus;\
+BBSJOIN_HOST_BBSJOIN=${BBSJOIN_HOST_BBSJOIN};CMAKE_COMMAND=${CMAKE_COMMAND}")
 endforeach()
 
 # BBSJOIN.COM: the program from the same sources as on the other systems, with the MS-DOS side
@@ -95,3 +102,20 @@ list(FILTER dos_side_sources EXCLUDE REGEX "/dos/program_msdos\\.cpp$")
 bbsjoin_dos_program(PROBE SOURCES tests/dosbox/probe.cpp ${dos_side_sources} dos/jump_msdos.S)
 target_include_directories(probe PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(probe PRIVATE BBSJOIN_SMALL_SEGMENT=1)
+
+# The release zip: BBSJOIN.COM and README.TXT (packaging/dos/README.TXT with CR LF line ends),
+# both with 8.3 names.
+set(dos_zip_name bbsjoin-${PROJECT_VERSION}-dos.zip)
+set(dos_zip_dir ${PROJECT_BINARY_DIR}/package)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${dos_zip_name}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${dos_zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dos_zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/BBSJOIN.COM ${dos_zip_dir}/
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/dos/README.TXT
+          -DOUT=${dos_zip_dir}/README.TXT -DVERSION=${PROJECT_VERSION}
+          -P ${PROJECT_SOURCE_DIR}/cmake/dos_text.cmake
+  COMMAND ${CMAKE_COMMAND} -E chdir ${dos_zip_dir} ${CMAKE_COMMAND} -E tar cf
+          ${PROJECT_BINARY_DIR}/${dos_zip_name} --format=zip BBSJOIN.COM README.TXT
+  DEPENDS bbsjoin packaging/dos/README.TXT cmake/dos_text.cmake
+  COMMENT "Packing ${dos_zip_name}")
+add_custom_target(package_dos DEPENDS ${PROJECT_BINARY_DIR}/${dos_zip_name})

@@ -1,0 +1,6 @@
+# Writes the text IN to OUT for DOS readers: CR LF line ends, @VERSION@ replaced by VERSION.
+file(READ ${IN} text)
+string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE ${OUT} "${text}")

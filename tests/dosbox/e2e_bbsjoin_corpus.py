@@ -1,0 +1,156 @@
+"""BBSJOIN.COM joins like the Linux build: every listing of the shared corpus, for all four
+answer pairs, and a listing larger than 64 KiB whose lines are longer than every buffer of the
+DOS build (and than its whole segment), each joined byte for byte as the Linux build joins it.
+Batch mode on both sides; the replacement goes through DOSBox's own COMMAND.COM."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+from bbsjoin_dos import (CORPUS_DIR, Session, corpus_listings, host_batch, host_join,
+                         require_program)
+
+PAIRS = [(True, True), (True, False), (False, True), (False, False)]
+
+
+def pair_folder(separator, strip):
+    return ("Y" if separator else "N") + ("Y" if strip else "N")
+
+
+def pair_options(separator, strip):
+    return "--separator=%s --strip-hyphens=%s" % ("yes" if separator else "no",
+                                                  "yes" if strip else "no")
+
+
+def normalised_log(text):
+    """A batch log with DOS's CR LF and backslashes as Linux writes it."""
+    return text.replace("\r\n", "\n").replace("\\", "/")
+
+
+class CorpusTest(unittest.TestCase):
+    """One DOSBox run joins the corpus four times over: a tree per answer pair, a folder per
+    listing, each listing copied in as FILES.BBS (corpus names need not be DOS names)."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        cls.listings = corpus_listings()
+        if not cls.listings:
+            raise unittest.SkipTest("no corpus at " + CORPUS_DIR)
+        cls.session = Session()
+        cls.host = tempfile.mkdtemp(prefix="e2e-dos-host-")
+        cls.folders = ["L%02d" % i for i in range(len(cls.listings))]
+        for separator, strip in PAIRS:
+            for folder, (_, path) in zip(cls.folders, cls.listings):
+                with open(path, "rb") as f:
+                    data = f.read()
+                name = pair_folder(separator, strip) + "\\" + folder + "\\FILES.BBS"
+                cls.session.write(name, data)
+                host_path = os.path.join(cls.host, *name.split("\\"))
+                os.makedirs(os.path.dirname(host_path), exist_ok=True)
+                with open(host_path, "wb") as f:
+                    f.write(data)
+        cls.session.run(["BBSJOIN %s --recursive %s > %s.LOG"
+                         % (pair_options(s, h), pair_folder(s, h), pair_folder(s, h))
+                         for s, h in PAIRS])
+        cls.host_results = [host_batch(cls.host, pair_options(s, h).split() +
+                                       ["--recursive", pair_folder(s, h)]) for s, h in PAIRS]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+        shutil.rmtree(cls.host, ignore_errors=True)
+
+    def test_every_listing_is_joined_as_the_linux_build_joins_it(self):
+        for (separator, strip), (host_code, _) in zip(PAIRS, self.host_results):
+            tree = pair_folder(separator, strip)
+            for folder, (corpus_folder, _) in zip(self.folders, self.listings):
+                with self.subTest(answers=tree, listing=corpus_folder):
+                    where = tree + "\\" + folder
+                    # Put in place under its own name: no _ listing and no lock file left.
+                    self.assertEqual(self.session.files(where), ["FILES.BBS"])
+                    with open(os.path.join(self.host, tree, folder, "FILES.BBS"), "rb") as f:
+                        self.assertEqual(self.session.read(where + "\\FILES.BBS"), f.read())
+
+    def test_exit_codes_and_logs_are_the_linux_builds(self):
+        for index, ((separator, strip), (host_code, host_log)) in enumerate(
+                zip(PAIRS, self.host_results)):
+            tree = pair_folder(separator, strip)
+            with self.subTest(answers=tree):
+                self.assertEqual(self.session.result.codes[index], host_code)
+                dos_log = normalised_log(self.session.text(tree + ".LOG"))
+                # DOSBox's COMMAND.COM renames nothing with wildcards: BBSJOIN.COM puts each new
+                # listing in place itself and says so, where bbscmd leaves nothing to do.
+                completed = [line for line in dos_log.split("\n") if line.startswith("Completed:")]
+                joined = host_log.count("Reformatting ")
+                self.assertEqual(len(completed), joined)
+                for line in completed:
+                    self.assertRegex(line, r"^Completed: FILES\.BBS \(from _FILES\.BBS, left by "
+                                     r"the command processor\)$")
+                summary = [line for line in dos_log.split("\n") if line.startswith("Summary:")]
+                host_summary = [line for line in host_log.split("\n")
+                                if line.startswith("Summary:")]
+                self.assertEqual(len(summary), 1)
+                self.assertEqual(summary[0].replace(", %d completed" % joined, ", 0 completed"),
+                                 host_summary[0])
+                others = [line for line in dos_log.split("\n") if not line.startswith(
+                    ("Completed:", "Summary:"))]
+                self.assertEqual(others, [line for line in host_log.split("\n")
+                                          if not line.startswith("Summary:")])
+
+
+def long_line_listing():
+    """A listing of about 330 KiB: ordinary entries around lines of 70,000 bytes of each kind
+    the joiner treats apart, past the DOS build's 2 KiB buffers and its 64 KiB segment."""
+    huge = 70000
+    parts = []
+    for i in range(600):
+        parts.append(b"FILE%04d.ZIP  Entry number %d of an ordinary area, with a descrip-\r\n"
+                     b"              | tion that goes on and on, over two lines, then \r\n"
+                     b"              | a third.   \r\n" % (i, i))
+        if i == 100:
+            parts.append(b"LONGNAME.ZIP " + b"w" * huge + b"-\r\n")
+        if i == 200:  # a continuation line that is a separator and one word longer than all
+            parts.append(b"              | " + b"x" * huge + b"\r\n")
+        if i == 300:  # blanks past every buffer, then the words and a hyphen
+            parts.append(b"   |" + b" " * huge + b"after the blanks-\r\n")
+        if i == 400:  # trailing blanks past every buffer; LF and lone CR line ends
+            parts.append(b"              | trailing" + b" " * huge + b"\n   | lf only\r   | cr\r\n")
+        if i == 500:  # an entry line that is one word with no blank at all
+            parts.append(b"y" * huge + b"\r\n  | " + b"z" * (huge // 2) + b" " + b"q" * huge
+                         + b"\r\n")
+    return b"".join(parts) + b"LAST.ZIP  the end\r\n\x1ajunk after Ctrl-Z\r\n"
+
+
+class LongLinesTest(unittest.TestCase):
+    """One DOSBox run joins the listing with each answer pair, one folder each."""
+
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        cls.data = long_line_listing()
+        cls.session = Session()
+        for separator, strip in PAIRS:
+            cls.session.write(pair_folder(separator, strip) + "\\FILES.BBS", cls.data)
+        cls.session.run(["BBSJOIN %s %s > %s.LOG" % (pair_options(s, h), pair_folder(s, h),
+                                                     pair_folder(s, h)) for s, h in PAIRS])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_joined_as_the_linux_build_joins_it(self):
+        self.assertGreater(len(self.data), 320 * 1024)
+        for index, (separator, strip) in enumerate(PAIRS):
+            folder = pair_folder(separator, strip)
+            with self.subTest(answers=folder):
+                self.assertEqual(self.session.result.codes[index], 0,
+                                 self.session.text(folder + ".LOG"))
+                self.assertEqual(self.session.files(folder), ["FILES.BBS"])
+                joined = self.session.read(folder + "\\FILES.BBS")
+                self.assertEqual(joined, host_join(self.data, separator, strip))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,329 @@
+"""BBSJOIN.COM's dialogue under DOSBox, with keys typed into the BIOS keyboard buffer and the
+screen read back from video memory: the questions and their editing keys, the status lines,
+the replacement through DOSBox's own COMMAND.COM, Ctrl-C and Ctrl-Break (typed ahead, at a
+question, during a join, during the replacement), critical errors, the failure report, a
+command processor that cannot run, FILES.ZIP refused, and the lock a crashed run leaves.
+
+Each class is one DOSBox run; each case works in a folder of its own on C:. TRAP.COM makes
+what DOSBox cannot: a key typed while the program waits or works, and int 24h."""
+
+import io
+import unittest
+import zipfile
+
+from bbsjoin_dos import (COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, TITLE, Session,
+                         host_join, require_program, status_line)
+
+# Separators, hyphens and blanks: each answer pair joins it differently.
+LISTING = (b"ALPHA.ZIP     First entry, with a hyphen-\r\n"
+           b"              | ated word and a separator\r\n"
+           b"              | second line   \r\n"
+           b"BETA.ARJ      Second entry\r\n"
+           b"               + plus sign line-\r\n"
+           b"               + glued\r\n"
+           b"GAMMA.LZH     No continuation\r\n")
+OTHER = (b"DELTA.ZIP  Plain indented continuation lines\r\n"
+         b"    go on here, hyph-\r\n"
+         b"    enated\r\n")
+NOT_A_LISTING = b"README: not named files.*, never touched\r\n"
+
+
+def completed_line(name):
+    return "Completed: %s (from _%s, left by the command processor)" % (name, name)
+
+
+class Cases:
+    """The commands of one DOSBox run, each case in a folder of its own on C:."""
+
+    def __init__(self, session):
+        self.session = session
+        self.commands = []
+        self.index = {}
+
+    def add(self, folder, files, commands):
+        """Runs `commands` in C:\\folder; a command is (label, text) to find its code again."""
+        for name, data in files.items():
+            self.session.write(folder + "\\" + name, data)
+        self.commands.append("cd \\" + folder)
+        for label, text in commands:
+            if label:
+                self.index[(folder, label)] = len(self.commands)
+            self.commands.append(text)
+        self.commands.append("cd \\")
+
+    def run(self):
+        return self.session.run(self.commands)
+
+    def code(self, folder, label):
+        return self.session.result.codes[self.index[(folder, label)]]
+
+
+def dialogue(keys, screen=True, before=(), after=()):
+    """Commands that type `keys` ahead, run BBSJOIN with its standard output in OUT.TXT and
+    save the screen in S.TXT."""
+    return (list(before) + ([(None, "KEYS " + keys)] if keys else []) +
+            [("bbsjoin", "BBSJOIN > OUT.TXT")] + ([(None, "SCREEN S.TXT")] if screen else []) +
+            list(after))
+
+
+class DialogueTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        cls.session = Session()
+        cases = Cases(cls.session)
+        listings = {"FILES.BBS": LISTING, "FILES.NEW": OTHER, "README.TXT": NOT_A_LISTING}
+        # x erased by Ctrl-S, arrow and function key ignored: "nope". Then y after an Esc, and
+        # Ctrl-F copies "ope" from the line before: "yope".
+        cases.add("EDIT1", listings, dialogue("x{^S}{Up}{F1}nope{Enter}n{Esc}y{^F}{Enter}"))
+        # "?" is no answer; Ctrl-D copies the "?" of the line before, Ctrl-S erases it: "nah".
+        cases.add("EDIT2", {"FILES.BBS": LISTING}, dialogue("Yup{Enter}?{Enter}{^D}{^S}nah{Enter}"))
+        cases.add("NOCMD", {"FILES.BBS": LISTING}, dialogue(
+            "y{Enter}y{Enter}", before=[(None, "set COMSPEC=C:\\NONE.COM")],
+            after=[(None, "set COMSPEC=Z:\\COMMAND.COM")]))
+        zipped = io.BytesIO()
+        with zipfile.ZipFile(zipped, "w") as z:
+            z.writestr("FILE_ID.DIZ", "An archive named like a listing\r\n")
+        cls.zip_data = zipped.getvalue()
+        cases.add("ZIP", {"FILES.BBS": LISTING, "FILES.ZIP": cls.zip_data},
+                  dialogue("y{Enter}y{Enter}"))
+        # A run that ended without deleting its lock (a reset, a crash) leaves BBSJOIN.LCK.
+        cases.add("LOCKED", {"FILES.BBS": LISTING, "BBSJOIN.LCK": b""},
+                  dialogue("", after=[(None, "KEYS ."), (None, "HELLO /bios > K.TXT")]))
+        cases.run()
+        cls.cases = cases
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def screen(self, folder):
+        return self.session.screen(folder + "\\S.TXT")
+
+    def assert_untouched(self, folder, files):
+        self.assertEqual(self.session.files(folder), sorted(files) + ["OUT.TXT", "S.TXT"])
+        for name, data in files.items():
+            self.assertEqual(self.session.read(folder + "\\" + name), data, name)
+
+    def test_questions_status_lines_and_replacement_through_command_com(self):
+        self.assertEqual(self.cases.code("EDIT1", "bbsjoin"), 0)
+        rows = self.screen("EDIT1")
+        self.assertEqual(rows[:6], [TITLE, "", QUESTION_SEPARATOR + "nope",
+                                    QUESTION_HYPHENS + "yope", "", rows[5]])
+        # Directory order is DOSBox's: the two listings in either order.
+        self.assertEqual(sorted(rows[5:7]), [status_line("FILES.BBS"), status_line("FILES.NEW")])
+        self.assertEqual(rows[7], "")
+        # DOSBox's REN takes no wildcards: BBSJOIN.COM puts both in place itself.
+        self.assertEqual(sorted(rows[8:10]), [completed_line("FILES.BBS"),
+                                              completed_line("FILES.NEW")])
+        self.assertEqual(rows[10:], [COMPLETE] + [""] * 14)
+        self.assertEqual(self.session.files("EDIT1"),
+                         ["FILES.BBS", "FILES.NEW", "OUT.TXT", "README.TXT", "S.TXT"])
+        self.assertEqual(self.session.read("EDIT1\\FILES.BBS"), host_join(LISTING, False, True))
+        self.assertEqual(self.session.read("EDIT1\\FILES.NEW"), host_join(OTHER, False, True))
+        self.assertEqual(self.session.read("EDIT1\\README.TXT"), NOT_A_LISTING)
+        self.assertEqual(self.session.read("EDIT1\\OUT.TXT"), b"")
+
+    def test_answer_that_is_no_answer_waits_for_another_line(self):
+        self.assertEqual(self.cases.code("EDIT2", "bbsjoin"), 0)
+        rows = self.screen("EDIT2")
+        self.assertEqual(rows[2:8], [QUESTION_SEPARATOR + "Yup", QUESTION_HYPHENS + "?", "nah",
+                                     "", status_line("FILES.BBS"), ""])
+        self.assertEqual(self.session.read("EDIT2\\FILES.BBS"), host_join(LISTING, True, False))
+
+    def test_answer_pairs_of_the_fixture_differ(self):
+        joins = {host_join(LISTING, s, h) for s in (False, True) for h in (False, True)}
+        self.assertEqual(len(joins), 4)
+
+    def test_command_processor_that_cannot_run_leaves_listings_not_replaced(self):
+        self.assertEqual(self.cases.code("NOCMD", "bbsjoin"), 1)
+        rows = self.screen("NOCMD")
+        self.assertIn("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)", rows)
+        self.assertNotIn(COMPLETE, rows)
+        self.assertEqual(self.session.read("NOCMD\\FILES.BBS"), LISTING)
+        self.assertEqual(self.session.read("NOCMD\\_FILES.BBS"), host_join(LISTING, True, True))
+
+    def test_files_zip_is_refused_and_nothing_is_replaced(self):
+        self.assertEqual(self.cases.code("ZIP", "bbsjoin"), 11)
+        self.assertRegex(self.session.text("ZIP\\OUT.TXT"),
+                         r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
+        screen = "\n".join(self.screen("ZIP"))
+        self.assertIn("bbsjoin: FILES.ZIP: appears to be a ZIP archive, not a listing; nothing "
+                      "was replaced", screen.replace("\n", ""))
+        self.assertEqual(self.session.read("ZIP\\FILES.ZIP"), self.zip_data)
+        self.assertEqual(self.session.read("ZIP\\FILES.BBS"), LISTING)
+        self.assertNotIn("_FILES.ZIP", self.session.files("ZIP"))
+        self.assertNotIn("BBSJOIN.LCK", self.session.files("ZIP"))
+
+    def test_lock_left_by_a_crash_ends_the_run_before_any_question(self):
+        self.assertEqual(self.cases.code("LOCKED", "bbsjoin"), 33)
+        self.assertRegex(self.session.text("LOCKED\\OUT.TXT"),
+                         r"^Runtime error 033 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
+        screen = "".join(self.screen("LOCKED"))
+        self.assertNotIn(QUESTION_SEPARATOR.strip(), screen)
+        self.assertEqual(self.session.read("LOCKED\\FILES.BBS"), LISTING)
+        # Not its own lock: it stays for the sysop to delete.
+        self.assertIn("BBSJOIN.LCK", self.session.files("LOCKED"))
+        self.assertEqual(self.session.lines("LOCKED\\K.TXT")[0], "keys=2E:34")
+
+
+class BreakTest(unittest.TestCase):
+    """Ctrl-C (character 03 from the keyboard) and Ctrl-Break (int 1Bh and the empty key) end
+    the run with exit code 255 and ^C shown, discarding keys typed ahead; a listing under way
+    is finished first, later ones are not begun, and nothing is replaced unless the
+    replacement had begun, which is then finished."""
+
+    KINDS = ["ctrlc", "break"]
+
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        cls.session = Session()
+        cases = Cases(cls.session)
+        after = [(None, "KEYS ."), (None, "HELLO /bios > K.TXT")]
+        cases.add("AHEAD", {"FILES.BBS": LISTING}, dialogue("y{Enter}{^C}n{Enter}", after=after))
+        for kind in cls.KINDS:
+            # The third key read is the first at the second question.
+            cases.add("Q" + kind[:5], {"FILES.BBS": LISTING},
+                      dialogue("y{Enter}", before=[(None, "TRAP 16 00 3 " + kind)], after=after))
+            # The first file made is the first listing's _ file.
+            cases.add("J" + kind[:5], {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
+                      dialogue("y{Enter}y{Enter}", before=[(None, "TRAP 21 3C 1 " + kind)],
+                               after=after))
+            # The first program run is the command processor's deletion.
+            cases.add("R" + kind[:5], {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
+                      dialogue("y{Enter}y{Enter}", before=[(None, "TRAP 21 4B 1 " + kind)],
+                               after=after))
+        cases.commands.append("TRAP off")
+        cases.run()
+        cls.cases = cases
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def assert_ended_by_break(self, folder):
+        self.assertEqual(self.cases.code(folder, "bbsjoin"), 255)
+        self.assertNotIn("BBSJOIN.LCK", self.session.files(folder))
+        # Nothing typed ahead is left for the next program.
+        self.assertEqual(self.session.lines(folder + "\\K.TXT")[0], "keys=2E:34")
+        rows = [row for row in self.session.screen(folder + "\\S.TXT") if row]
+        return rows
+
+    def test_ctrl_c_typed_ahead_ends_the_run_before_anything_is_joined(self):
+        rows = self.assert_ended_by_break("AHEAD")
+        self.assertEqual(rows[-1][-2:], "^C")
+        self.assertEqual(self.session.files("AHEAD"), ["FILES.BBS", "K.TXT", "OUT.TXT", "S.TXT"])
+        self.assertEqual(self.session.read("AHEAD\\FILES.BBS"), LISTING)
+
+    def test_break_at_a_question(self):
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                folder = "Q" + kind[:5]
+                rows = self.assert_ended_by_break(folder)
+                self.assertEqual(rows[-2:], [QUESTION_SEPARATOR + "y", QUESTION_HYPHENS + "^C"])
+                self.assertEqual(self.session.files(folder),
+                                 ["FILES.BBS", "K.TXT", "OUT.TXT", "S.TXT"])
+                self.assertEqual(self.session.read(folder + "\\FILES.BBS"), LISTING)
+
+    def test_break_during_a_join_finishes_that_listing_and_replaces_nothing(self):
+        joins = {"FILES.BBS": host_join(LISTING, True, True), "FILES.NEW": host_join(OTHER, True, True)}
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                folder = "J" + kind[:5]
+                rows = self.assert_ended_by_break(folder)
+                first = rows[-1][len("Reformatting "):].split()[0]
+                self.assertEqual(rows[-1], status_line(first) + "^C")
+                second = ({"FILES.BBS", "FILES.NEW"} - {first}).pop()
+                self.assertEqual(self.session.files(folder),
+                                 sorted(["FILES.BBS", "FILES.NEW", "_" + first, "K.TXT",
+                                         "OUT.TXT", "S.TXT"]))
+                self.assertEqual(self.session.read(folder + "\\_" + first), joins[first])
+                self.assertEqual(self.session.read(folder + "\\FILES.BBS"), LISTING)
+                self.assertEqual(self.session.read(folder + "\\FILES.NEW"), OTHER)
+                self.assertNotIn(status_line(second, done=False), "\n".join(rows))
+
+    def test_break_during_the_replacement_takes_effect_once_it_is_whole(self):
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                folder = "R" + kind[:5]
+                rows = self.assert_ended_by_break(folder)
+                self.assertEqual(rows[-1][-2:], "^C")
+                self.assertEqual(self.session.files(folder),
+                                 ["FILES.BBS", "FILES.NEW", "K.TXT", "OUT.TXT", "S.TXT"])
+                self.assertEqual(self.session.read(folder + "\\FILES.BBS"),
+                                 host_join(LISTING, True, True))
+                self.assertEqual(self.session.read(folder + "\\FILES.NEW"),
+                                 host_join(OTHER, True, True))
+
+
+class CriticalErrorTest(unittest.TestCase):
+    """A critical error during a file operation: the handler answers Fail, the run reports DOS
+    error 150 + the critical error's code (0 write-protected ... 12 general failure, higher
+    codes as general failure) and touches no listing; in batch mode only that directory
+    fails. DOSBox raises no int 24h itself, so TRAP.COM raises it as DOS would."""
+
+    # (folder, int 21h function, which call, critical error code, exit code)
+    TABLE = [
+        ("CREATE", "3C", 1, 0, 150),   # write-protected, when the _ listing is made
+        ("WRITE1", "40", 1, 2, 152),   # drive not ready, at the first write
+        ("WRITE3", "40", 3, 12, 162),  # general failure, within the listing
+        ("ODD", "40", 2, 15, 162),     # a code DOS does not define
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        cls.session = Session()
+        cases = Cases(cls.session)
+        # Long enough for several writes of the 2 KiB buffer.
+        cls.listing = LISTING * 60
+        for folder, function, nth, code, _ in cls.TABLE:
+            cases.add(folder, {"FILES.BBS": cls.listing}, dialogue(
+                "y{Enter}y{Enter}", before=[(None, "TRAP 21 %s %d crit %d" % (function, nth, code))],
+                after=[(None, "TRAP status > T.TXT")]))
+        # Batch mode: the failed directory is reported and the batch goes on.
+        cls.session.write("BATCH\\A\\FILES.BBS", cls.listing)
+        cls.session.write("BATCH\\B\\FILES.BBS", LISTING)
+        cases.add("BATCH", {}, [(None, "TRAP 21 3C 1 crit 0"), ("bbsjoin", "BBSJOIN "
+                  "--separator=yes --strip-hyphens=yes A B > B.LOG"), (None, "SCREEN S.TXT")])
+        cases.commands.append("TRAP off")
+        cases.run()
+        cls.cases = cases
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_failure_report_exit_code_and_listing_untouched(self):
+        for folder, _, _, _, expected in self.TABLE:
+            with self.subTest(case=folder):
+                self.assertEqual(self.cases.code(folder, "bbsjoin"), expected)
+                # The handler answered Fail.
+                self.assertRegex(self.session.lines(folder + "\\T.TXT")[0],
+                                 r"^fired=\d+ armed=0 answer=03 ")
+                self.assertRegex(self.session.text(folder + "\\OUT.TXT"),
+                                 r"^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$"
+                                 % expected)
+                screen = "".join(self.session.screen(folder + "\\S.TXT"))
+                self.assertIn("bbsjoin: _FILES.BBS: ", screen)
+                # The listing whole, the new one cut short removed, the lock gone.
+                self.assertEqual(self.session.files(folder),
+                                 ["FILES.BBS", "OUT.TXT", "S.TXT", "T.TXT"])
+                self.assertEqual(self.session.read(folder + "\\FILES.BBS"), self.listing)
+
+    def test_batch_mode_reports_the_failed_directory_and_goes_on(self):
+        self.assertEqual(self.cases.code("BATCH", "bbsjoin"), 150)
+        log = self.session.text("BATCH\\B.LOG").replace("\r\n", "\n")
+        self.assertRegex(log, r"^Directory: A\nRuntime error 150 at [0-9A-F]{4}:[0-9A-F]{4}\.\n"
+                         r"Directory: B\n")
+        self.assertIn("Summary: 2 directories, 1 listings joined", log)
+        self.assertIn("1 failures", log)
+        self.assertEqual(self.session.files("BATCH\\A"), ["FILES.BBS"])
+        self.assertEqual(self.session.read("BATCH\\A\\FILES.BBS"), self.listing)
+        self.assertEqual(self.session.files("BATCH\\B"), ["FILES.BBS"])
+        self.assertEqual(self.session.read("BATCH\\B\\FILES.BBS"), host_join(LISTING, True, True))
+
+
+if __name__ == "__main__":
+    unittest.main()

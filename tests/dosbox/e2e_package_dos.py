@@ -1,0 +1,60 @@
+"""The release zip, bbsjoin-VERSION-dos.zip: built by its target, it holds BBSJOIN.COM as built
+and a README.TXT for DOS readers (8.3 names, CR LF lines of at most 80 columns, how to run it,
+the exit codes), and the BBSJOIN.COM unpacked from it joins a listing under DOSBox."""
+
+import glob
+import os
+import re
+import subprocess
+import unittest
+import zipfile
+
+from bbsjoin_dos import BUILD, Session, host_join, require_program
+
+LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
+
+
+class PackageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        subprocess.run([os.environ.get("CMAKE_COMMAND", "cmake"), "--build", BUILD, "--target",
+                        "package_dos"], check=True, stdout=subprocess.DEVNULL)
+        zips = glob.glob(os.path.join(BUILD, "bbsjoin-*-dos.zip"))
+        assert len(zips) == 1, zips
+        cls.zip_path = zips[0]
+        with zipfile.ZipFile(cls.zip_path) as z:
+            cls.members = {info.filename: z.read(info) for info in z.infolist()}
+
+    def test_contents_and_names(self):
+        self.assertEqual(sorted(self.members), ["BBSJOIN.COM", "README.TXT"])
+        for name in self.members:
+            self.assertRegex(name, r"^[A-Z0-9_]{1,8}\.[A-Z0-9]{1,3}$")
+        with open(os.path.join(BUILD, "BBSJOIN.COM"), "rb") as f:
+            self.assertEqual(self.members["BBSJOIN.COM"], f.read())
+
+    def test_readme_for_dos_readers(self):
+        text = self.members["README.TXT"]
+        self.assertNotIn(b"\n", text.replace(b"\r\n", b""))
+        self.assertNotIn(b"@VERSION@", text)
+        version = re.search(r"bbsjoin-(.+)-dos\.zip$", self.zip_path).group(1)
+        lines = text.decode("ascii").split("\r\n")
+        self.assertEqual(lines[0], "BBSJOIN %s for MS-DOS" % version)
+        self.assertLessEqual(max(len(line) for line in lines), 80)
+        for needed in ("DOSBox", "ERRORLEVEL", "BBSJOIN.LCK", "--separator=yes|no|auto"):
+            self.assertIn(needed, text.decode("ascii"))
+        for code in ("0", "1", "64", "255", "150"):
+            self.assertRegex(text.decode("ascii"), r"(?m)^\s+%s\s" % code)
+
+    def test_unpacked_program_joins_a_listing(self):
+        with Session() as s:
+            s.write("BBSJOIN.COM", self.members["BBSJOIN.COM"])
+            s.write("AREA\\FILES.BBS", LISTING)
+            # C: comes first: the program run is the unpacked one, not the build's on D:.
+            result = s.run(["C:\\BBSJOIN.COM --separator=yes --strip-hyphens=yes AREA > J.LOG"])
+            self.assertEqual(result.codes, [0], s.text("J.LOG"))
+            self.assertEqual(s.read("AREA\\FILES.BBS"), host_join(LISTING, True, True))
+
+
+if __name__ == "__main__":
+    unittest.main()
