@@ -1,6 +1,6 @@
 // BCOPY.COM: BCOPY FROM TO copies a file in 32 KiB blocks through int 21h (open, create, read,
 // write, close), the least any DOS program pays to read a file and write it again; the DOSBox
-// benchmark (bench/dosbox_join) times BBSJOIN.COM against it. Exit code 0, or DOS's error code.
+// benchmark (bench/dosbox_join) times BBSJOIN.EXE against it. Exit code 0, or DOS's error code.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,10 +1,12 @@
-# The MS-DOS build (the dos preset, cmake/msdos-i386.cmake): tiny-model .COM programs in the
-# build tree's top folder, and their tests under DOSBox. Included by the top CMakeLists.txt in
-# place of everything else.
+# The MS-DOS build (the dos preset, cmake/msdos-i386.cmake): DOS programs in the build tree's
+# top folder, and their tests under DOSBox. Included by the top CMakeLists.txt in place of
+# everything else.
 #
-# A program is one call: bbsjoin_dos_program(NAME SOURCES file... [STACK_SIZE bytes]) links
-# the sources with the run-time (dos/*_msdos.*: start-up, interrupts, heap, operator new) into
-# NAME.elf and makes NAME.COM of it. The program defines int dos::msdos::ProgramMain()
+# A program is one call: bbsjoin_dos_program(NAME SOURCES file... [STACK_SIZE bytes] [EXE])
+# links the sources with the run-time (dos/*_msdos.*: start-up, interrupts, heap, operator new)
+# into NAME.elf and makes NAME.COM of it, a tiny-model program in one 64 KiB segment (linker
+# script cmake/msdos.ld), or with EXE, NAME.EXE, a small-model program whose code has a
+# segment of its own (cmake/msdos_exe.ld). The program defines int dos::msdos::ProgramMain()
 # (dos/runtime_msdos.h).
 enable_language(ASM)
 
@@ -17,6 +19,8 @@ endif()
 option(BBSJOIN_WERROR "Treat warnings as errors" OFF)
 # Smaller than CMake's -Os for MinSizeRel, which it overrides (it comes later on the line).
 add_compile_options($<$<AND:$<CONFIG:MinSizeRel>,$<COMPILE_LANGUAGE:CXX>>:-Oz>)
+# Optimised across files at the link: BBSJOIN's code is a quarter smaller so (83 KB to 63 KB).
+add_compile_options($<$<AND:$<CONFIG:MinSizeRel>,$<COMPILE_LANGUAGE:CXX>>:-flto>)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
 if(BBSJOIN_WERROR)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror>)
@@ -24,9 +28,8 @@ endif()
 
 find_program(BBSJOIN_LLD ld.lld REQUIRED)
 find_program(BBSJOIN_OBJCOPY NAMES objcopy llvm-objcopy REQUIRED)
-set(BBSJOIN_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/msdos.ld)
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${BBSJOIN_LLD} -m elf_i386 --gc-sections -T ${BBSJOIN_DOS_LINKER_SCRIPT} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "${BBSJOIN_LLD} -m elf_i386 --gc-sections <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 
 # The run-time every program links: start-up, interrupt calls, heap, operator new and delete,
 # the byte routines and helpers the compiler calls. Objects, not an archive: the start-up is
@@ -37,19 +40,28 @@ add_library(msdos_runtime OBJECT
 target_include_directories(msdos_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 function(bbsjoin_dos_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "STACK_SIZE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EXE" "STACK_SIZE" "SOURCES")
   string(TOLOWER ${name} target)
+  if(arg_EXE)
+    set(script ${CMAKE_CURRENT_LIST_DIR}/msdos_exe.ld)
+    set(file ${name}.EXE)
+  else()
+    set(script ${CMAKE_CURRENT_LIST_DIR}/msdos.ld)
+    set(file ${name}.COM)
+  endif()
   add_executable(${target} ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE msdos_runtime)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name}
-    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} LINK_DEPENDS ${BBSJOIN_DOS_LINKER_SCRIPT})
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} LINK_DEPENDS ${script})
+  # Both of an .EXE's segments begin at offset 0.
+  target_link_options(${target} PRIVATE -T ${script} $<$<BOOL:${arg_EXE}>:--no-check-sections>)
   if(arg_STACK_SIZE)
     target_link_options(${target} PRIVATE --defsym=__stack_size=${arg_STACK_SIZE})
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${BBSJOIN_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${PROJECT_BINARY_DIR}/${name}.COM
-    BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}.COM
-    COMMENT "Making ${name}.COM")
+    COMMAND ${BBSJOIN_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${PROJECT_BINARY_DIR}/${file}
+    BYPRODUCTS ${PROJECT_BINARY_DIR}/${file}
+    COMMENT "Making ${file}")
 endfunction()
 
 # The run-time's proof and probe, and the test helpers that type keys and read the screen.
@@ -65,7 +77,7 @@ bbsjoin_dos_program(BCOPY SOURCES bench/dos_block_copy.cpp)
 # Tests: every tests/dosbox/e2e_*.py runs the .COM programs under DOSBox (tests/dosbox.py).
 enable_testing()
 set(BBSJOIN_PYTHON /usr/bin/python3 CACHE FILEPATH "Python for the DOSBox tests")
-# The Linux build whose joins BBSJOIN.COM's must match (the test script builds it first).
+# The Linux build whose joins BBSJOIN.EXE's must match (the test script builds it first).
 set(BBSJOIN_HOST_BBSJOIN ${PROJECT_SOURCE_DIR}/build/bbsjoin CACHE FILEPATH
   "The Linux build's bbsjoin, with its bbscmd beside it")
 file(GLOB dos_e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/dosbox/e2e_*.py)
@@ -78,8 +90,9 @@ BBSJOIN_CORPUS_DIR=${PROJECT_SOURCE_DIR}/../shared/corpus;\
 BBSJOIN_HOST_BBSJOIN=${BBSJOIN_HOST_BBSJOIN};CMAKE_COMMAND=${CMAKE_COMMAND}")
 endforeach()
 
-# BBSJOIN.COM: the program from the same sources as on the other systems, with the MS-DOS side
-# of dos/ (X_msdos.cpp) and its buffers sized for the one segment.
+# BBSJOIN.EXE: the program from the same sources as on the other systems, with the MS-DOS side
+# of dos/ (X_msdos.cpp) and its buffers sized for its data segment. An .EXE, not a .COM: its
+# code alone nearly fills a segment (BBSJOIN.map lists the parts).
 file(GLOB bbsjoin_dos_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/front/*.cpp ${PROJECT_SOURCE_DIR}/area/*.cpp
   ${PROJECT_SOURCE_DIR}/rules/*.cpp ${PROJECT_SOURCE_DIR}/strutil/*.cpp
@@ -87,10 +100,7 @@ file(GLOB bbsjoin_dos_sources CONFIGURE_DEPENDS
 list(FILTER bbsjoin_dos_sources EXCLUDE REGEX "(_test|_posix|_win32|_threads)\\.cpp$")
 # The run-time's own files come with it already.
 list(FILTER bbsjoin_dos_sources EXCLUDE REGEX "/dos/(runtime_msdos|freestanding|small_heap)\\.cpp$")
-bbsjoin_dos_program(BBSJOIN SOURCES ${bbsjoin_dos_sources} dos/jump_msdos.S)
-# Not built by default: its code does not fit the one segment yet (--target bbsjoin shows
-# by how much; BBSJOIN.map lists the parts).
-set_target_properties(bbsjoin PROPERTIES EXCLUDE_FROM_ALL ON)
+bbsjoin_dos_program(BBSJOIN EXE SOURCES ${bbsjoin_dos_sources} dos/jump_msdos.S)
 target_include_directories(bbsjoin PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(bbsjoin PRIVATE BBSJOIN_SMALL_SEGMENT=1
   BBSJOIN_VERSION="${PROJECT_VERSION}")
@@ -103,19 +113,19 @@ bbsjoin_dos_program(PROBE SOURCES tests/dosbox/probe.cpp ${dos_side_sources} dos
 target_include_directories(probe PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(probe PRIVATE BBSJOIN_SMALL_SEGMENT=1)
 
-# The release zip: BBSJOIN.COM and README.TXT (packaging/dos/README.TXT with CR LF line ends),
+# The release zip: BBSJOIN.EXE and README.TXT (packaging/dos/README.TXT with CR LF line ends),
 # both with 8.3 names.
 set(dos_zip_name bbsjoin-${PROJECT_VERSION}-dos.zip)
 set(dos_zip_dir ${PROJECT_BINARY_DIR}/package)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${dos_zip_name}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${dos_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${dos_zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/BBSJOIN.COM ${dos_zip_dir}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/BBSJOIN.EXE ${dos_zip_dir}/
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/dos/README.TXT
           -DOUT=${dos_zip_dir}/README.TXT -DVERSION=${PROJECT_VERSION}
           -P ${PROJECT_SOURCE_DIR}/cmake/dos_text.cmake
   COMMAND ${CMAKE_COMMAND} -E chdir ${dos_zip_dir} ${CMAKE_COMMAND} -E tar cf
-          ${PROJECT_BINARY_DIR}/${dos_zip_name} --format=zip BBSJOIN.COM README.TXT
+          ${PROJECT_BINARY_DIR}/${dos_zip_name} --format=zip BBSJOIN.EXE README.TXT
   DEPENDS bbsjoin packaging/dos/README.TXT cmake/dos_text.cmake
   COMMENT "Packing ${dos_zip_name}")
 add_custom_target(package_dos DEPENDS ${PROJECT_BINARY_DIR}/${dos_zip_name})

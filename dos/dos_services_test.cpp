@@ -140,7 +140,7 @@ TEST(DosServicesTest, EnvironmentBlock) {
   const std::string block =
       "PATH=C:\\DOS\0comspec=lower\0COMSPEC=Z:\\COMMAND.COM\0COMSPEC=second\0EMPTY=\0\0"
       "\x01\x00"
-      "C:\\BBS\\BBSJOIN.COM\0"s;
+      "C:\\BBS\\BBSJOIN.EXE\0"s;
   EXPECT_EQ(FindVariableInBlock(block, "COMSPEC"), "Z:\\COMMAND.COM");  // first match, exact case
   EXPECT_EQ(FindVariableInBlock(block, "comspec"), "Z:\\COMMAND.COM");  // the name is upper-cased
   EXPECT_EQ(FindVariableInBlock(block, "EMPTY"), "");
@@ -149,7 +149,7 @@ TEST(DosServicesTest, EnvironmentBlock) {
   EXPECT_EQ(FindVariableInBlock("\0\0"s, "PATH"), std::nullopt);
   EXPECT_EQ(FindVariableInBlock("A=" + std::string(300, 'x') + "\0\0"s, "A")->size(),
             kMaxVariableValue);
-  EXPECT_EQ(ProgramPathInBlock(block), "C:\\BBS\\BBSJOIN.COM");
+  EXPECT_EQ(ProgramPathInBlock(block), "C:\\BBS\\BBSJOIN.EXE");
   EXPECT_EQ(ProgramPathInBlock("\0\x01\x00P.COM\0"s), "P.COM");  // an empty environment
   EXPECT_EQ(ProgramPathInBlock("A=1\0\0"s), "");                 // DOS 2: no count
   EXPECT_EQ(ProgramPathInBlock("A=1\0\0\0\0"s), "");             // a count of 0

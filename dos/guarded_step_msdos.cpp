@@ -9,8 +9,8 @@ struct JumpBuffer {
   std::uint32_t registers[6];
 };
 // dos/jump_msdos.S: DOS has no exceptions, so a failure leaves the step by a long jump.
-int msdos_setjmp(JumpBuffer* buffer) __attribute__((returns_twice));
-[[noreturn]] void msdos_longjmp(JumpBuffer* buffer, int value);
+__attribute__((regparm(0))) int msdos_setjmp(JumpBuffer* buffer) __attribute__((returns_twice));
+[[noreturn]] __attribute__((regparm(0))) void msdos_longjmp(JumpBuffer* buffer, int value);
 }
 
 namespace dos {

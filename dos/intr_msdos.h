@@ -1,17 +1,38 @@
-// Real-mode machine access for the MS-DOS build (a tiny-model .COM: code, data, heap and
-// stack share the program's one 64 KiB segment, which begins with its PSP): software
-// interrupts with a full register set, and reads and writes of memory in other segments.
+// Real-mode machine access for the MS-DOS build: software interrupts with a full register set,
+// and reads and writes of memory in other segments. A tiny-model .COM has one segment for
+// everything (CS = DS = ES = SS, beginning with its PSP); a small-model .EXE has its code in
+// one segment and its data, heap and stack in another (DS = ES = SS).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+extern "C" {
+// Set by the start-up (dos/start_msdos.S); they live in the code segment.
+extern std::uint16_t msdos_psp_segment;
+extern std::uint16_t msdos_data_segment;
+}
+
 namespace dos::msdos {
 
-// The segment the program runs in (CS = DS = ES = SS, the PSP's segment).
+// The segment of the program's data (DS = ES = SS): every pointer is an offset into it.
 inline std::uint16_t OwnSegment() {
   std::uint16_t segment;
+  asm("movw %%ds, %0" : "=r"(segment));
+  return segment;
+}
+
+// The segment of the program's code, where an interrupt handler's address lies.
+inline std::uint16_t CodeSegment() {
+  std::uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+// The segment of the program's PSP (its command tail at 80h, its environment at 2Ch).
+inline std::uint16_t PspSegment() {
+  std::uint16_t segment;
+  asm("movw %%cs:msdos_psp_segment, %0" : "=r"(segment));
   return segment;
 }
 
@@ -35,7 +56,7 @@ struct Regs {
 // DI, BP, DS, ES) and stores them and the flags back. Not reentrant: it must not be called
 // from an interrupt handler. Interrupts that leave the flags on the stack (25h, 26h) are not
 // supported.
-extern "C" void msdos_intr(int number, Regs* regs);
+extern "C" __attribute__((regparm(0))) void msdos_intr(int number, Regs* regs);
 inline void Intr(std::uint8_t number, Regs& regs) {
   msdos_intr(number, &regs);
 }

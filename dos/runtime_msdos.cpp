@@ -85,15 +85,19 @@ bool WriteStdout(std::string_view text) {
 }
 
 std::string_view CommandTail() {
-  // The PSP is the first 256 bytes of the program's own segment.
-  const auto* psp = reinterpret_cast<const volatile unsigned char*>(std::uintptr_t{0});
-  std::size_t length = psp[0x80];
-  if (length > 126) length = 126;
-  return {reinterpret_cast<const char*>(std::uintptr_t{0x81}), length};
+  // Copied out of the PSP, which lies outside the data segment of an .EXE.
+  static char tail[127];
+  static std::size_t length = 0xFFFF;
+  if (length == 0xFFFF) {
+    length = PeekByte(PspSegment(), 0x80);
+    if (length > 126) length = 126;
+    CopyFromFar(tail, PspSegment(), 0x81, length);
+  }
+  return {tail, length};
 }
 
 std::uint16_t EnvironmentSegment() {
-  return PeekWord(OwnSegment(), 0x2C);
+  return PeekWord(PspSegment(), 0x2C);
 }
 
 SmallHeap& Heap() {

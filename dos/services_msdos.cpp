@@ -4,8 +4,7 @@
 #include "dos/runtime_msdos.h"
 
 extern "C" {
-// Written by the handlers below, read by the program; they reach them through CS, whatever DS
-// holds when the interrupt comes.
+// Written by the handlers below, read by the program.
 volatile std::uint8_t msdos_break_seen;
 volatile std::uint8_t msdos_critical_seen;
 volatile std::uint16_t msdos_critical_di;
@@ -17,17 +16,24 @@ int __cxa_atexit(void (*function)(void*), void* argument, void* dso);
 
 // Int 23h and 1Bh: note the break and go on (IRET: DOS continues the interrupted call). Int
 // 24h: note the critical-error code (DI's low byte) and answer 3, fail the call, so that it
-// returns with error 83 and the program reports it.
+// returns with error 83 and the program reports it. DS on entry may be anyone's: the handlers
+// reach the program's data through the segment the start-up kept in the code segment.
 asm(R"(
         .pushsection .text.msdos_handlers,"ax",@progbits
         .globl  msdos_break_handler
 msdos_break_handler:
-        movb    $1, %cs:msdos_break_seen
+        pushw   %ds
+        movw    %cs:msdos_data_segment, %ds
+        movb    $1, msdos_break_seen
+        popw    %ds
         iret
         .globl  msdos_critical_handler
 msdos_critical_handler:
-        movw    %di, %cs:msdos_critical_di
-        movb    $1, %cs:msdos_critical_seen
+        pushw   %ds
+        movw    %cs:msdos_data_segment, %ds
+        movw    %di, msdos_critical_di
+        movb    $1, msdos_critical_seen
+        popw    %ds
         movb    $3, %al
         iret
         .popsection
@@ -126,6 +132,7 @@ void TakeOverBreakAndCriticalErrors() {
   for (const Vector& v : vectors) {
     Regs regs;
     regs.ax = static_cast<std::uint16_t>(0x2500 | v.number);
+    regs.ds = CodeSegment();
     regs.dx = Offset(reinterpret_cast<const void*>(v.handler));
     Intr(0x21, regs);
   }

@@ -1,20 +1,28 @@
-// Start-up of a tiny-model .COM program (see dos/runtime_msdos.h). DOS enters at 0100h with
-// CS = DS = ES = SS = the PSP's segment and the whole of free memory given to the program;
-// the compiler's code expects DS = ES = SS, a clear direction flag and the upper halves of
-// ESP and EBP zero.
+// Start-up of an MS-DOS program, a tiny-model .COM or a small-model .EXE alike (see
+// dos/runtime_msdos.h). DOS enters with DS = ES = the PSP's segment; SS is the data segment
+// (a .COM: the PSP's own, which CS shares; an .EXE: the one its header names). The compiler's
+// code expects DS = ES = SS, a clear direction flag and the upper halves of ESP and EBP zero.
         .code16
         .section .text.msdos_entry,"ax",@progbits
         .globl  _start
         .type   _start,@function
 _start:
         cld
-        // Keep only the 64 KiB segment (4096 paragraphs; ES = PSP), so that EXEC has memory
-        // for a child program. Failing, the block is smaller than the segment: the stack at
-        // its top would lie beyond it.
+        movw    %ds, %cs:msdos_psp_segment
+        movw    %ss, %cs:msdos_data_segment
+        // Keep only what reaches the top of the data segment (ES = PSP), so that EXEC has
+        // memory for a child program. Failing, the block is smaller than that: the stack at
+        // the segment's top would lie beyond it.
+        movw    %ss, %bx
+        subw    %cs:msdos_psp_segment, %bx
+        addw    $0x1000, %bx
         movw    $0x4a00, %ax
-        movw    $0x1000, %bx
         int     $0x21
         jc      .Lno_memory
+        movw    %cs:msdos_data_segment, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ax, %ss                // no interrupt comes between this and the next
         movl    $__stack_top, %esp
         xorl    %ebp, %ebp
         // DOS clears nothing: .bss holds whatever the previous program left.
@@ -25,6 +33,8 @@ _start:
         rep stosb
         calll   msdos_run               // never returns
 .Lno_memory:
+        pushw   %cs
+        popw    %ds
         movb    $0x09, %ah
         movw    $.Lno_memory_text, %dx
         int     $0x21
@@ -33,3 +43,11 @@ _start:
 .Lno_memory_text:
         .ascii  "Not enough memory\r\n$"
         .size   _start, . - _start
+
+// Kept in the code segment, where interrupt handlers find them whatever DS holds.
+        .globl  msdos_psp_segment
+        .globl  msdos_data_segment
+msdos_psp_segment:
+        .word   0
+msdos_data_segment:
+        .word   0

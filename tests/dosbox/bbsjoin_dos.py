@@ -1,4 +1,4 @@
-"""What the tests of BBSJOIN.COM share: where the programs are, a DOSBox session in a fresh C:
+"""What the tests of BBSJOIN.EXE share: where the programs are, a DOSBox session in a fresh C:
 drive, the screen SCREEN.COM saved, and the Linux build's join of the same files.
 
     with Session() as s:
@@ -34,11 +34,11 @@ TIMEOUT = 120
 
 
 def require_program():
-    """Skips the calling test class while the build has no BBSJOIN.COM (its target is not
-    built by default until it fits its segment)."""
-    if not os.path.exists(os.path.join(BUILD, "BBSJOIN.COM")):
-        raise unittest.SkipTest("BBSJOIN.COM is not built: cmake --build --preset dos "
-                                "--target bbsjoin")
+    """Fails the calling test class when the build has no BBSJOIN.EXE: it is part of every DOS
+    build, so its absence is a fault, never a reason to skip."""
+    path = os.path.join(BUILD, "BBSJOIN.EXE")
+    if not os.path.exists(path):
+        raise AssertionError("BBSJOIN.EXE is not built: cmake --build --preset dos")
 
 
 def status_line(name, done=True):

@@ -1,4 +1,4 @@
-"""BBSJOIN.COM joins like the Linux build: every listing of the shared corpus, for all four
+"""BBSJOIN.EXE joins like the Linux build: every listing of the shared corpus, for all four
 answer pairs, and a listing larger than 64 KiB whose lines are longer than every buffer of the
 DOS build (and than its whole segment), each joined byte for byte as the Linux build joins it.
 Batch mode on both sides; the replacement goes through DOSBox's own COMMAND.COM."""
@@ -80,7 +80,7 @@ class CorpusTest(unittest.TestCase):
             with self.subTest(answers=tree):
                 self.assertEqual(self.session.result.codes[index], host_code)
                 dos_log = normalised_log(self.session.text(tree + ".LOG"))
-                # DOSBox's COMMAND.COM renames nothing with wildcards: BBSJOIN.COM puts each new
+                # DOSBox's COMMAND.COM renames nothing with wildcards: BBSJOIN.EXE puts each new
                 # listing in place itself and says so, where bbscmd leaves nothing to do.
                 completed = [line for line in dos_log.split("\n") if line.startswith("Completed:")]
                 joined = host_log.count("Reformatting ")

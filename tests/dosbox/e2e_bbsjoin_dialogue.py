@@ -1,4 +1,4 @@
-"""BBSJOIN.COM's dialogue under DOSBox, with keys typed into the BIOS keyboard buffer and the
+"""BBSJOIN.EXE's dialogue under DOSBox, with keys typed into the BIOS keyboard buffer and the
 screen read back from video memory: the questions and their editing keys, the status lines,
 the replacement through DOSBox's own COMMAND.COM, Ctrl-C and Ctrl-Break (typed ahead, at a
 question, during a join, during the replacement), critical errors, the failure report, a
@@ -113,7 +113,7 @@ class DialogueTest(unittest.TestCase):
         # Directory order is DOSBox's: the two listings in either order.
         self.assertEqual(sorted(rows[5:7]), [status_line("FILES.BBS"), status_line("FILES.NEW")])
         self.assertEqual(rows[7], "")
-        # DOSBox's REN takes no wildcards: BBSJOIN.COM puts both in place itself.
+        # DOSBox's REN takes no wildcards: BBSJOIN.EXE puts both in place itself.
         self.assertEqual(sorted(rows[8:10]), [completed_line("FILES.BBS"),
                                               completed_line("FILES.NEW")])
         self.assertEqual(rows[10:], [COMPLETE] + [""] * 14)

@@ -1,4 +1,4 @@
-"""Two runs of BBSJOIN.COM at once on one tree of areas: two DOSBox processes, started
+"""Two runs of BBSJOIN.EXE at once on one tree of areas: two DOSBox processes, started
 together, mount the same host folder as C: and run the same recursive batch. Whichever way
 they interleave, nothing may be lost: every listing ends joined exactly once, whole, under its
 own name, with no new listing and no lock left behind; a run that meets an area the other

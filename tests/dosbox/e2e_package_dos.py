@@ -1,6 +1,6 @@
-"""The release zip, bbsjoin-VERSION-dos.zip: built by its target, it holds BBSJOIN.COM as built
+"""The release zip, bbsjoin-VERSION-dos.zip: built by its target, it holds BBSJOIN.EXE as built
 and a README.TXT for DOS readers (8.3 names, CR LF lines of at most 80 columns, how to run it,
-the exit codes), and the BBSJOIN.COM unpacked from it joins a listing under DOSBox."""
+the exit codes), and the BBSJOIN.EXE unpacked from it joins a listing under DOSBox."""
 
 import glob
 import os
@@ -27,11 +27,11 @@ class PackageTest(unittest.TestCase):
             cls.members = {info.filename: z.read(info) for info in z.infolist()}
 
     def test_contents_and_names(self):
-        self.assertEqual(sorted(self.members), ["BBSJOIN.COM", "README.TXT"])
+        self.assertEqual(sorted(self.members), ["BBSJOIN.EXE", "README.TXT"])
         for name in self.members:
             self.assertRegex(name, r"^[A-Z0-9_]{1,8}\.[A-Z0-9]{1,3}$")
-        with open(os.path.join(BUILD, "BBSJOIN.COM"), "rb") as f:
-            self.assertEqual(self.members["BBSJOIN.COM"], f.read())
+        with open(os.path.join(BUILD, "BBSJOIN.EXE"), "rb") as f:
+            self.assertEqual(self.members["BBSJOIN.EXE"], f.read())
 
     def test_readme_for_dos_readers(self):
         text = self.members["README.TXT"]
@@ -48,10 +48,10 @@ class PackageTest(unittest.TestCase):
 
     def test_unpacked_program_joins_a_listing(self):
         with Session() as s:
-            s.write("BBSJOIN.COM", self.members["BBSJOIN.COM"])
+            s.write("BBSJOIN.EXE", self.members["BBSJOIN.EXE"])
             s.write("AREA\\FILES.BBS", LISTING)
             # C: comes first: the program run is the unpacked one, not the build's on D:.
-            result = s.run(["C:\\BBSJOIN.COM --separator=yes --strip-hyphens=yes AREA > J.LOG"])
+            result = s.run(["C:\\BBSJOIN.EXE --separator=yes --strip-hyphens=yes AREA > J.LOG"])
             self.assertEqual(result.codes, [0], s.text("J.LOG"))
             self.assertEqual(s.read("AREA\\FILES.BBS"), host_join(LISTING, True, True))
 
