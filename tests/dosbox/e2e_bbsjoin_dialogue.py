@@ -58,10 +58,15 @@ class Cases:
         return self.session.result.codes[self.index[(folder, label)]]
 
 
-def dialogue(keys, screen=True, before=(), after=()):
+def dialogue(keys, screen=True, before=(), after=(), trap=None):
     """Commands that type `keys` ahead, run BBSJOIN with its standard output in OUT.TXT and
-    save the screen in S.TXT."""
+    save the screen in S.TXT.
+
+    `trap` (TRAP's arguments) arms TRAP last before BBSJOIN. DOSBox's shell starts each program
+    through int 21h 4Bh, which TRAP counts as well: armed so, the only program started before
+    BBSJOIN's own calls is BBSJOIN itself (its start is the first 4Bh counted)."""
     return (list(before) + ([(None, "KEYS " + keys)] if keys else []) +
+            ([(None, "TRAP " + trap)] if trap else []) +
             [("bbsjoin", "BBSJOIN > OUT.TXT")] + ([(None, "SCREEN S.TXT")] if screen else []) +
             list(after))
 
@@ -88,8 +93,11 @@ class DialogueTest(unittest.TestCase):
         cases.add("ZIP", {"FILES.BBS": LISTING, "FILES.ZIP": cls.zip_data},
                   dialogue("y{Enter}y{Enter}"))
         # A run that ended without deleting its lock (a reset, a crash) leaves BBSJOIN.LCK.
+        # Refused by the lock, the run ends before it clears the screen: CLS first, so that the
+        # screen saved is this run's alone.
         cases.add("LOCKED", {"FILES.BBS": LISTING, "BBSJOIN.LCK": b""},
-                  dialogue("", after=[(None, "KEYS ."), (None, "HELLO /bios > K.TXT")]))
+                  dialogue("", before=[(None, "CLS")],
+                           after=[(None, "KEYS ."), (None, "HELLO /bios > K.TXT")]))
         cases.run()
         cls.cases = cases
 
@@ -183,17 +191,17 @@ class BreakTest(unittest.TestCase):
         after = [(None, "KEYS ."), (None, "HELLO /bios > K.TXT")]
         cases.add("AHEAD", {"FILES.BBS": LISTING}, dialogue("y{Enter}{^C}n{Enter}", after=after))
         for kind in cls.KINDS:
-            # The third key read is the first at the second question.
+            # The third key read (int 16h 00h) is the first at the second question.
             cases.add("Q" + kind[:5], {"FILES.BBS": LISTING},
-                      dialogue("y{Enter}", before=[(None, "TRAP 16 00 3 " + kind)], after=after))
-            # The first file made is the first listing's _ file.
+                      dialogue("y{Enter}", trap="16 00 3 " + kind, after=after))
+            # The first file made with 3Ch is the first listing's _ file (the lock is made
+            # with 5Bh; the shell's redirection is no call of int 21h).
             cases.add("J" + kind[:5], {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
-                      dialogue("y{Enter}y{Enter}", before=[(None, "TRAP 21 3C 1 " + kind)],
-                               after=after))
-            # The first program run is the command processor's deletion.
+                      dialogue("y{Enter}y{Enter}", trap="21 3C 1 " + kind, after=after))
+            # The first 4Bh is the shell's start of BBSJOIN; the second is BBSJOIN's start of
+            # the command processor for the deletion.
             cases.add("R" + kind[:5], {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
-                      dialogue("y{Enter}y{Enter}", before=[(None, "TRAP 21 4B 1 " + kind)],
-                               after=after))
+                      dialogue("y{Enter}y{Enter}", trap="21 4B 2 " + kind, after=after))
         cases.commands.append("TRAP off")
         cases.run()
         cls.cases = cases
@@ -232,8 +240,10 @@ class BreakTest(unittest.TestCase):
             with self.subTest(kind=kind):
                 folder = "J" + kind[:5]
                 rows = self.assert_ended_by_break(folder)
-                first = rows[-1][len("Reformatting "):].split()[0]
-                self.assertEqual(rows[-1], status_line(first) + "^C")
+                # As on the other systems: the status line ends, then ^C on a line of its own.
+                self.assertEqual(rows[-1], "^C")
+                first = rows[-2][len("Reformatting "):].split()[0]
+                self.assertEqual(rows[-2], status_line(first))
                 second = ({"FILES.BBS", "FILES.NEW"} - {first}).pop()
                 self.assertEqual(self.session.files(folder),
                                  sorted(["FILES.BBS", "FILES.NEW", "_" + first, "K.TXT",
@@ -263,7 +273,11 @@ class CriticalErrorTest(unittest.TestCase):
     codes as general failure) and touches no listing; in batch mode only that directory
     fails. DOSBox raises no int 24h itself, so TRAP.COM raises it as DOS would."""
 
-    # (folder, int 21h function, which call, critical error code, exit code)
+    # (folder, int 21h function, which call, critical error code, exit code). The calls are
+    # BBSJOIN's own: with TRAP armed last before it, no other program makes a file or writes
+    # to one meanwhile (DOSBox's shell redirects without int 21h). The lock is made with 5Bh
+    # and closed unwritten, so the first 3Ch makes the _ listing and TRAP's 40h, which counts
+    # writes to handles 5 and up only, counts the _ listing's writes alone.
     TABLE = [
         ("CREATE", "3C", 1, 0, 150),   # write-protected, when the _ listing is made
         ("WRITE1", "40", 1, 2, 152),   # drive not ready, at the first write
@@ -276,11 +290,11 @@ class CriticalErrorTest(unittest.TestCase):
         require_program()
         cls.session = Session()
         cases = Cases(cls.session)
-        # Long enough for several writes of the 2 KiB buffer.
+        # Its join, 9658 bytes, takes five writes of the 2 KiB buffer.
         cls.listing = LISTING * 60
         for folder, function, nth, code, _ in cls.TABLE:
             cases.add(folder, {"FILES.BBS": cls.listing}, dialogue(
-                "y{Enter}y{Enter}", before=[(None, "TRAP 21 %s %d crit %d" % (function, nth, code))],
+                "y{Enter}y{Enter}", trap="21 %s %d crit %d" % (function, nth, code),
                 after=[(None, "TRAP status > T.TXT")]))
         # Batch mode: the failed directory is reported and the batch goes on.
         cls.session.write("BATCH\\A\\FILES.BBS", cls.listing)
@@ -299,9 +313,9 @@ class CriticalErrorTest(unittest.TestCase):
         for folder, _, _, _, expected in self.TABLE:
             with self.subTest(case=folder):
                 self.assertEqual(self.cases.code(folder, "bbsjoin"), expected)
-                # The handler answered Fail.
+                # TRAP raised the critical error once, and the handler answered Fail.
                 self.assertRegex(self.session.lines(folder + "\\T.TXT")[0],
-                                 r"^fired=\d+ armed=0 answer=03 ")
+                                 r"^fired=1 armed=0 answer=03 ")
                 self.assertRegex(self.session.text(folder + "\\OUT.TXT"),
                                  r"^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$"
                                  % expected)

@@ -20,8 +20,9 @@
 //                                       and AX = 83, as DOS 3.3 does; any other answer lets
 //                                       the call through
 //   TRAP off                  disarms
-//   TRAP status               writes "fired=N armed=N answer=HH calls=N" (the handler's AL in
-//                             hex, and the int 21h calls the hook has seen)
+//   TRAP status               writes "fired=N armed=N answer=HH calls=N" (the times the trap
+//                             fired since it was last armed, the handler's AL in hex, and
+//                             the int 21h calls the hook has seen since it was installed)
 // Exit code 0, or 1 for a malformed command or when no copy is resident for off or status.
 #include <cstdint>
 #include <string>
@@ -58,18 +59,22 @@ asm(R"(
         .globl  trap_signature, trap_old21, trap_old16, trap_armed, trap_interrupt
         .globl  trap_function, trap_count, trap_action, trap_code, trap_fired, trap_answer
         .globl  trap_calls
+// The words first, each at an even offset: the compiler takes a uint16_t's address to be even
+// (an odd one loses its low bit when it becomes a 16-bit offset).
+        .balign 2
 trap_signature: .word   0x5254
 trap_old21:     .word   0, 0
 trap_old16:     .word   0, 0
-trap_armed:     .byte   0
-trap_interrupt: .byte   0
-trap_function:  .byte   0
 trap_count:     .word   0
-trap_action:    .byte   0
-trap_answer:    .byte   0xFF
 trap_code:      .word   0
 trap_fired:     .word   0
 trap_calls:     .word   0
+trap_armed:     .byte   0
+trap_interrupt: .byte   0
+trap_function:  .byte   0
+trap_action:    .byte   0
+trap_answer:    .byte   0xFF
+        .balign 2
 // A block device's header, for BP:SI of the critical error: attribute word 0.
 trap_device:    .word   0xFFFF, 0xFFFF, 0, 0, 0
         .byte   1
@@ -266,6 +271,7 @@ int dos::msdos::ProgramMain() {
   Set(segment, trap_action, action);
   Set(segment, trap_code, static_cast<std::uint16_t>(code < 0 ? 0 : code));
   Set<std::uint8_t>(segment, trap_answer, 0xFF);
+  Set<std::uint16_t>(segment, trap_fired, 0);
   Set<std::uint8_t>(segment, trap_armed, 1);
   if (resident != 0) return 0;
 
