@@ -54,6 +54,21 @@ class Cases:
     def run(self):
         return self.session.run(self.commands)
 
+    def vectors_before(self):
+        """Saves the vectors of int 1Bh, 23h and 24h before any case runs."""
+        self.commands.append("HELLO /vectors > \\BEFORE.VEC")
+
+    @staticmethod
+    def vectors_after(folder):
+        """The command that saves the vectors after the case in `folder` ran."""
+        return (None, "HELLO /vectors > \\%s.VEC" % folder)
+
+    def assert_vectors_restored(self, test, folder):
+        """Every vector BBSJOIN took is back (DOS itself puts back 23h and 24h, never 1Bh)."""
+        before = self.session.lines("BEFORE.VEC")[0]
+        test.assertRegex(before, r"^vectors=1B=[0-9A-F]{4}:[0-9A-F]{4} 23=")
+        test.assertEqual(self.session.lines(folder.upper() + ".VEC")[0], before)
+
     def code(self, folder, label):
         return self.session.result.codes[self.index[(folder, label)]]
 
@@ -77,10 +92,12 @@ class DialogueTest(unittest.TestCase):
         require_program()
         cls.session = Session()
         cases = Cases(cls.session)
+        cases.vectors_before()
         listings = {"FILES.BBS": LISTING, "FILES.NEW": OTHER, "README.TXT": NOT_A_LISTING}
         # x erased by Ctrl-S, arrow and function key ignored: "nope". Then y after an Esc, and
         # Ctrl-F copies "ope" from the line before: "yope".
-        cases.add("EDIT1", listings, dialogue("x{^S}{Up}{F1}nope{Enter}n{Esc}y{^F}{Enter}"))
+        cases.add("EDIT1", listings, dialogue("x{^S}{Up}{F1}nope{Enter}n{Esc}y{^F}{Enter}",
+                                              after=[cases.vectors_after("EDIT1")]))
         # "?" is no answer; Ctrl-D copies the "?" of the line before, Ctrl-S erases it: "nah".
         cases.add("EDIT2", {"FILES.BBS": LISTING}, dialogue("Yup{Enter}?{Enter}{^D}{^S}nah{Enter}"))
         cases.add("NOCMD", {"FILES.BBS": LISTING}, dialogue(
@@ -91,13 +108,14 @@ class DialogueTest(unittest.TestCase):
             z.writestr("FILE_ID.DIZ", "An archive named like a listing\r\n")
         cls.zip_data = zipped.getvalue()
         cases.add("ZIP", {"FILES.BBS": LISTING, "FILES.ZIP": cls.zip_data},
-                  dialogue("y{Enter}y{Enter}"))
+                  dialogue("y{Enter}y{Enter}", after=[cases.vectors_after("ZIP")]))
         # A run that ended without deleting its lock (a reset, a crash) leaves BBSJOIN.LCK.
         # Refused by the lock, the run ends before it clears the screen: CLS first, so that the
         # screen saved is this run's alone.
         cases.add("LOCKED", {"FILES.BBS": LISTING, "BBSJOIN.LCK": b""},
                   dialogue("", before=[(None, "CLS")],
-                           after=[(None, "KEYS ."), (None, "HELLO /bios > K.TXT")]))
+                           after=[cases.vectors_after("LOCKED"), (None, "KEYS ."),
+                                  (None, "HELLO /bios > K.TXT")]))
         cases.run()
         cls.cases = cases
 
@@ -115,6 +133,7 @@ class DialogueTest(unittest.TestCase):
 
     def test_questions_status_lines_and_replacement_through_command_com(self):
         self.assertEqual(self.cases.code("EDIT1", "bbsjoin"), 0)
+        self.cases.assert_vectors_restored(self, "EDIT1")
         rows = self.screen("EDIT1")
         self.assertEqual(rows[:6], [TITLE, "", QUESTION_SEPARATOR + "nope",
                                     QUESTION_HYPHENS + "yope", "", rows[5]])
@@ -153,6 +172,7 @@ class DialogueTest(unittest.TestCase):
 
     def test_files_zip_is_refused_and_nothing_is_replaced(self):
         self.assertEqual(self.cases.code("ZIP", "bbsjoin"), 11)
+        self.cases.assert_vectors_restored(self, "ZIP")
         self.assertRegex(self.session.text("ZIP\\OUT.TXT"),
                          r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
         screen = "\n".join(self.screen("ZIP"))
@@ -165,6 +185,7 @@ class DialogueTest(unittest.TestCase):
 
     def test_lock_left_by_a_crash_ends_the_run_before_any_question(self):
         self.assertEqual(self.cases.code("LOCKED", "bbsjoin"), 33)
+        self.cases.assert_vectors_restored(self, "LOCKED")
         self.assertRegex(self.session.text("LOCKED\\OUT.TXT"),
                          r"^Runtime error 033 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
         screen = "".join(self.screen("LOCKED"))
@@ -188,20 +209,28 @@ class BreakTest(unittest.TestCase):
         require_program()
         cls.session = Session()
         cases = Cases(cls.session)
-        after = [(None, "KEYS ."), (None, "HELLO /bios > K.TXT")]
-        cases.add("AHEAD", {"FILES.BBS": LISTING}, dialogue("y{Enter}{^C}n{Enter}", after=after))
+        cases.vectors_before()
+
+        def after(folder):
+            return [cases.vectors_after(folder), (None, "KEYS ."), (None, "HELLO /bios > K.TXT")]
+
+        cases.add("AHEAD", {"FILES.BBS": LISTING},
+                  dialogue("y{Enter}{^C}n{Enter}", after=after("AHEAD")))
         for kind in cls.KINDS:
             # The third key read (int 16h 00h) is the first at the second question.
-            cases.add("Q" + kind[:5], {"FILES.BBS": LISTING},
-                      dialogue("y{Enter}", trap="16 00 3 " + kind, after=after))
+            folder = "Q" + kind[:5]
+            cases.add(folder, {"FILES.BBS": LISTING},
+                      dialogue("y{Enter}", trap="16 00 3 " + kind, after=after(folder)))
             # The first file made with 3Ch is the first listing's _ file (the lock is made
             # with 5Bh; the shell's redirection is no call of int 21h).
-            cases.add("J" + kind[:5], {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
-                      dialogue("y{Enter}y{Enter}", trap="21 3C 1 " + kind, after=after))
+            folder = "J" + kind[:5]
+            cases.add(folder, {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
+                      dialogue("y{Enter}y{Enter}", trap="21 3C 1 " + kind, after=after(folder)))
             # The first 4Bh is the shell's start of BBSJOIN; the second is BBSJOIN's start of
             # the command processor for the deletion.
-            cases.add("R" + kind[:5], {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
-                      dialogue("y{Enter}y{Enter}", trap="21 4B 2 " + kind, after=after))
+            folder = "R" + kind[:5]
+            cases.add(folder, {"FILES.BBS": LISTING, "FILES.NEW": OTHER},
+                      dialogue("y{Enter}y{Enter}", trap="21 4B 2 " + kind, after=after(folder)))
         cases.commands.append("TRAP off")
         cases.run()
         cls.cases = cases
@@ -213,6 +242,7 @@ class BreakTest(unittest.TestCase):
     def assert_ended_by_break(self, folder):
         self.assertEqual(self.cases.code(folder, "bbsjoin"), 255)
         self.assertNotIn("BBSJOIN.LCK", self.session.files(folder))
+        self.cases.assert_vectors_restored(self, folder)
         # Nothing typed ahead is left for the next program.
         self.assertEqual(self.session.lines(folder + "\\K.TXT")[0], "keys=2E:34")
         rows = [row for row in self.session.screen(folder + "\\S.TXT") if row]
@@ -290,17 +320,19 @@ class CriticalErrorTest(unittest.TestCase):
         require_program()
         cls.session = Session()
         cases = Cases(cls.session)
+        cases.vectors_before()
         # Its join, 9658 bytes, takes five writes of the 2 KiB buffer.
         cls.listing = LISTING * 60
         for folder, function, nth, code, _ in cls.TABLE:
             cases.add(folder, {"FILES.BBS": cls.listing}, dialogue(
                 "y{Enter}y{Enter}", trap="21 %s %d crit %d" % (function, nth, code),
-                after=[(None, "TRAP status > T.TXT")]))
+                after=[(None, "TRAP status > T.TXT"), cases.vectors_after(folder)]))
         # Batch mode: the failed directory is reported and the batch goes on.
         cls.session.write("BATCH\\A\\FILES.BBS", cls.listing)
         cls.session.write("BATCH\\B\\FILES.BBS", LISTING)
         cases.add("BATCH", {}, [(None, "TRAP 21 3C 1 crit 0"), ("bbsjoin", "BBSJOIN "
-                  "--separator=yes --strip-hyphens=yes A B > B.LOG"), (None, "SCREEN S.TXT")])
+                  "--separator=yes --strip-hyphens=yes A B > B.LOG"), (None, "SCREEN S.TXT"),
+                  cases.vectors_after("BATCH")])
         cases.commands.append("TRAP off")
         cases.run()
         cls.cases = cases
@@ -313,6 +345,7 @@ class CriticalErrorTest(unittest.TestCase):
         for folder, _, _, _, expected in self.TABLE:
             with self.subTest(case=folder):
                 self.assertEqual(self.cases.code(folder, "bbsjoin"), expected)
+                self.cases.assert_vectors_restored(self, folder)
                 # TRAP raised the critical error once, and the handler answered Fail.
                 self.assertRegex(self.session.lines(folder + "\\T.TXT")[0],
                                  r"^fired=1 armed=0 answer=03 ")
@@ -328,6 +361,7 @@ class CriticalErrorTest(unittest.TestCase):
 
     def test_batch_mode_reports_the_failed_directory_and_goes_on(self):
         self.assertEqual(self.cases.code("BATCH", "bbsjoin"), 150)
+        self.cases.assert_vectors_restored(self, "BATCH")
         log = self.session.text("BATCH\\B.LOG").replace("\r\n", "\n")
         self.assertRegex(log, r"^Directory: A\nRuntime error 150 at [0-9A-F]{4}:[0-9A-F]{4}\.\n"
                          r"Directory: B\n")

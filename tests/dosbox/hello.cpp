@@ -13,6 +13,8 @@
 //   HELLO /write FILE        creates FILE and writes to it with an int 24h handler that fails
 //                            the call: "create=", "write=" (ok or DOS error), "int24=" count
 //                            and the handler's AX and DI
+//   HELLO /vectors           writes the vectors of int 1Bh, 23h and 24h as SSSS:OOOO, to
+//                            compare before and after another program
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -186,6 +188,18 @@ int WriteFile(const std::string& name) {
   return 0;
 }
 
+int Vectors() {
+  std::string out = "vectors=";
+  for (std::uint8_t number : {0x1B, 0x23, 0x24}) {
+    Regs regs;
+    regs.ax = static_cast<std::uint16_t>(0x3500 | number);
+    Intr(0x21, regs);
+    out += (number == 0x1B ? "" : " ") + Hex2(number) + "=" + Hex4(regs.es) + ":" + Hex4(regs.bx);
+  }
+  WriteLine(out);
+  return 0;
+}
+
 int Dirty() {
   for (auto& b : bss_probe) b = kDirt;
   HeapTop()[0] = kDirt;
@@ -215,6 +229,7 @@ int dos::msdos::ProgramMain() {
     if (!words.empty() && words[0] == "/dos") return ReadKeys(false);
     if (!words.empty() && words[0] == "/line") return ReadLine();
     if (words.size() == 2 && words[0] == "/write") return WriteFile(words[1]);
+    if (!words.empty() && words[0] == "/vectors") return Vectors();
 
     WriteLine("Hello from DOS.");
     WriteLine("tail=[" + std::string(tail) + "]");
