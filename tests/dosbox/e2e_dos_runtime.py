@@ -1,6 +1,7 @@
 """The MS-DOS run-time and the DOSBox test helpers, under DOSBox: HELLO.COM's start-up, exit
 codes, heap and failure report; KEYS.COM's keys as programs read them; SCREEN.COM's copy of the
-screen. Needs the dos preset's build (BBSJOIN_DOS_BUILD_DIR)."""
+screen; TRAP.COM's critical errors and keys in the middle of a program's calls. Needs the dos
+preset's build (BBSJOIN_DOS_BUILD_DIR)."""
 
 import os
 import sys
@@ -200,6 +201,54 @@ class ScreenTest(unittest.TestCase):
         out = self.session.lines("S.TXT")
         expected = self.expected_rows()
         self.assertEqual(out[0], "cursor %d %d" % (len(expected) - 1, len(self.LAST)))
+
+
+class TrapTest(unittest.TestCase):
+    """TRAP.COM, armed on the N-th call of one function, acts once on that call and disarms;
+    HELLO shows what its own calls and handlers saw."""
+
+    # (name, TRAP's arguments, HELLO's probe, HELLO's lines, TRAP status's start)
+    TABLE = [
+        # The create fails with error 83 after int 24h: AH 3Fh (write, Fail allowed), DI 2.
+        ("CREATE", "21 3C 1 crit 2", "/write X.TXT",
+         ["create=error 83", "int24=1 ax=3F02 di=0002"], "fired=1 armed=0 answer=03"),
+        # Writes to handles 5 and up only: the write to the file, not the console's.
+        ("WRITE", "21 40 1 crit 12", "/write Y.TXT",
+         ["create=ok", "write=error 83 bytes=0", "close=ok", "int24=1 ax=3F02 di=000C"],
+         "fired=1 armed=0 answer=03"),
+        # A call that never comes: nothing happens, the trap stays armed.
+        ("LATER", "21 40 2 crit 0", "/write Z.TXT",
+         ["create=ok", "write=ok bytes=9", "close=ok", "int24=0 ax=0000 di=0000"],
+         "fired=0 armed=1 answer=FF"),
+        # A Ctrl-C typed while the first key is read through the BIOS comes after that key.
+        ("KEY", "16 00 1 ctrlc", "/bios", ["keys=61:1E 03:2E"], "fired=1 armed=0 answer=FF"),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        commands = []
+        for name, arguments, probe, _, _ in cls.TABLE:
+            if probe == "/bios":
+                commands.append("KEYS a")
+            commands += ["TRAP " + arguments, "HELLO %s > %s.OUT" % (probe, name),
+                         "TRAP status > %s.TRP" % name]
+        commands += ["TRAP off", "TRAP status > OFF.TRP", "TRAP 21 3C 0 crit 0"]
+        cls.session = Session(commands)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_each_trap_acts_on_its_call_once(self):
+        for name, _, _, hello, status in self.TABLE:
+            with self.subTest(case=name):
+                self.assertEqual(self.session.lines(name + ".OUT"), hello + [""])
+                self.assertRegex(self.session.lines(name + ".TRP")[0],
+                                 "^" + status + r" calls=\d+$")
+
+    def test_off_disarms_and_a_malformed_command_fails(self):
+        self.assertRegex(self.session.lines("OFF.TRP")[0], r"^fired=\d+ armed=0 ")
+        self.assertEqual(self.session.result.codes[-3:], [0, 0, 1])
 
 
 if __name__ == "__main__":
