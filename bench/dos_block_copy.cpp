@@ -1,7 +1,10 @@
 // BCOPY.COM: BCOPY FROM TO copies a file in 32 KiB blocks through int 21h (open, create, read,
 // write, close), the least any DOS program pays to read a file and write it again; the DOSBox
-// benchmark (bench/dosbox_join) times BBSJOIN.EXE against it. Exit code 0, or DOS's error code.
+// benchmark (bench/dosbox_join) times BBSJOIN.EXE against it. BCOPY /SCAN FROM TO also finds
+// every CR in each block with memchr, the least a program pays that looks for line ends.
+// Exit code 0, or DOS's error code.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,7 @@ namespace {
 
 constexpr std::uint16_t kBlock = 32 * 1024;
 char block[kBlock];
+volatile std::uint32_t line_ends;  // kept, so that the scan is not optimised away
 
 std::string Word(std::string_view& tail) {
   while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
@@ -37,7 +41,9 @@ Regs Dos(Regs regs) {
 
 int dos::msdos::ProgramMain() {
   std::string_view tail = CommandTail();
-  const std::string from = Word(tail);
+  std::string from = Word(tail);
+  const bool scan = from == std::string("/SCAN") + '\0';
+  if (scan) from = Word(tail);
   const std::string to = Word(tail);
   if (from.size() < 2 || to.size() < 2) return 1;
   Regs regs;
@@ -56,6 +62,14 @@ int dos::msdos::ProgramMain() {
     regs.dx = Offset(block);
     const std::uint16_t got = Dos(regs).ax;
     if (got == 0) break;
+    if (scan) {
+      const char* at = block;
+      const char* end = block + got;
+      while (const void* found = memchr(at, '\r', static_cast<std::size_t>(end - at))) {
+        line_ends = line_ends + 1;
+        at = static_cast<const char*>(found) + 1;
+      }
+    }
     regs = Regs();
     regs.ax = 0x4000;
     regs.bx = out;
