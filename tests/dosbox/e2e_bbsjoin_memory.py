@@ -1,0 +1,51 @@
+"""BBSJOIN.EXE's heap is what its one data segment leaves (about 36 KiB), and a recursive batch
+holds the list of every area it found. A tree of areas far beyond that must end with the
+out-of-memory failure report (runtime error 203) before any area is touched; a tree of two
+hundred areas, a large board's, is joined whole."""
+
+import os
+import unittest
+
+from bbsjoin_dos import Session, require_program
+
+LISTING = b"FILE.ZIP  A description that goes on\r\n          | on a second line\r\n"
+COMMAND = "BBSJOIN --separator=yes --strip-hyphens=no --recursive . > RUN.LOG"
+
+
+def make_tree(session, areas):
+    for i in range(areas):
+        session.write("A%d\\FILES.BBS" % i, LISTING)
+
+
+class MemoryTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+
+    def test_a_tree_beyond_memory_ends_with_203_and_touches_nothing(self):
+        with Session() as s:
+            make_tree(s, 2000)
+            result = s.run([COMMAND])
+            log = s.text("RUN.LOG")
+            self.assertEqual(result.codes[0], 203, log)
+            self.assertIn("Runtime error 203 at ", log)
+            self.assertNotIn("Directory:", log)
+            for i in range(0, 2000, 97):
+                self.assertEqual(s.files("A%d" % i), ["FILES.BBS"])
+                self.assertEqual(s.read("A%d\\FILES.BBS" % i), LISTING)
+
+    def test_two_hundred_areas_are_joined(self):
+        with Session() as s:
+            make_tree(s, 200)
+            result = s.run([COMMAND])
+            log = s.text("RUN.LOG")
+            self.assertEqual(result.codes[0], 0, log)
+            self.assertIn("Summary: 200 directories, 200 listings joined", log)
+            joined = b"FILE.ZIP  A description that goes on on a second line "
+            for i in range(200):
+                self.assertEqual(s.read("A%d\\FILES.BBS" % i), joined)
+                self.assertFalse(os.path.exists(s.path("A%d\\_FILES.BBS" % i)))
+
+
+if __name__ == "__main__":
+    unittest.main()
