@@ -385,7 +385,9 @@ int RunBatch(const BatchOptions& options) {
     // A stop request ends the batch here, between two directories: never inside one.
     if (dos::StopRequested()) {
       totals.stopped = true;
-      out.Line("Stopped: " + std::to_string(areas.size() - i) + " directories not done");
+      const std::size_t left = areas.size() - i;
+      out.Line("Stopped: " + std::to_string(left) +
+               (left == 1 ? " directory not done" : " directories not done"));
       break;
     }
     const std::string& path = areas[i];

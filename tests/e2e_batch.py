@@ -385,7 +385,7 @@ class NoTerminalTest(unittest.TestCase):
                 self.assertEqual(r.returncode, 255, (target, r.stderr))
                 out = r.stdout.decode().splitlines()
                 self.assertEqual(out[:3], ["Directory: a", status_line("FILES.BBS"),
-                                           "Stopped: 1 directories not done"], target)
+                                           "Stopped: 1 directory not done"], target)
                 self.assertIn("stopped early", out[-1])
                 got = tree.contents()
                 self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False), target)
