@@ -300,14 +300,16 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
 std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
                                       BatchTotals& totals) {
   if (!options.recursive) return options.dirs;
+  // Each list takes its memory once and gives it back as soon as it can: where the heap is what
+  // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
   std::vector<std::string> areas;
   for (const std::string& top : options.dirs) {
     std::vector<std::string> found;
     std::vector<std::string> pending{top};
-    std::vector<dos::DirEntry> entries;
     while (!pending.empty()) {
       const std::string dir = std::move(pending.back());
       pending.pop_back();
+      std::vector<dos::DirEntry> entries;
       if (const dos::Error e = dos::ListDirectory(dir, &entries); !e.ok()) {
         ++totals.directories;
         out.Line("Directory: " + dos::EscapeName(dir));
@@ -315,6 +317,10 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
         continue;
       }
       bool has_listing = false;
+      pending.reserve(pending.size() +
+                      static_cast<std::size_t>(std::count_if(
+                          entries.begin(), entries.end(),
+                          [](const dos::DirEntry& entry) { return entry.is_directory; })));
       for (const dos::DirEntry& entry : entries) {
         if (entry.is_directory) pending.push_back(ChildPath(dir, entry.name));
         if (entry.is_regular && (dos::MatchesBaseAnyExtension("files", entry.name) ||
@@ -324,8 +330,14 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
       }
       if (has_listing) found.push_back(dir);
     }
+    pending.shrink_to_fit();
     std::sort(found.begin(), found.end());
-    areas.insert(areas.end(), found.begin(), found.end());
+    if (areas.empty()) {
+      areas = std::move(found);
+    } else {
+      areas.insert(areas.end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
+    }
   }
   return areas;
 }

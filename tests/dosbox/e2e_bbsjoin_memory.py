@@ -1,6 +1,6 @@
 """BBSJOIN.EXE's heap is what its one data segment leaves (about 36 KiB), and a recursive batch
 holds the list of every area it found. A tree of areas far beyond that must end with the
-out-of-memory failure report (runtime error 203) before any area is touched; a tree of two
+out-of-memory failure report (runtime error 203) before any area is touched; a tree of four
 hundred areas, a large board's, is joined whole."""
 
 import os
@@ -34,15 +34,15 @@ class MemoryTest(unittest.TestCase):
                 self.assertEqual(s.files("A%d" % i), ["FILES.BBS"])
                 self.assertEqual(s.read("A%d\\FILES.BBS" % i), LISTING)
 
-    def test_two_hundred_areas_are_joined(self):
+    def test_four_hundred_areas_are_joined(self):
         with Session() as s:
-            make_tree(s, 200)
+            make_tree(s, 400)
             result = s.run([COMMAND])
             log = s.text("RUN.LOG")
             self.assertEqual(result.codes[0], 0, log)
-            self.assertIn("Summary: 200 directories, 200 listings joined", log)
+            self.assertIn("Summary: 400 directories, 400 listings joined", log)
             joined = b"FILE.ZIP  A description that goes on on a second line "
-            for i in range(200):
+            for i in range(400):
                 self.assertEqual(s.read("A%d\\FILES.BBS" % i), joined)
                 self.assertFalse(os.path.exists(s.path("A%d\\_FILES.BBS" % i)))
 
