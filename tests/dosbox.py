@@ -104,10 +104,10 @@ def config(mounts, autoexec, memsize=16, cycles="max"):
 
 def run(commands, drive_c, drive_d=None, images=(), capture_codes=True, timeout=120,
         memsize=16):
-    """Runs `commands` (DOS command lines) in one DOSBox session, from C:\\.
+    """Runs `commands` (DOS command lines) in one DOSBox run, from C:\\.
 
     images: (letter, path, imgmount options) triples, e.g. ("A", "floppy.img", "-t floppy").
-    Raises subprocess.TimeoutExpired (after killing DOSBox) when the session outlives
+    Raises subprocess.TimeoutExpired (after killing DOSBox) when the run outlives
     `timeout` seconds, e.g. because a program waits for a key nobody typed."""
     with tempfile.TemporaryDirectory(prefix="dosbox-") as work:
         home = os.path.join(work, "home")

@@ -1,7 +1,7 @@
-"""What the tests of BBSJOIN.EXE share: where the programs are, a DOSBox session in a fresh C:
+"""What the tests of BBSJOIN.EXE share: where the programs are, a DOSBox run in a fresh C:
 drive, the screen SCREEN.COM saved, and the Linux build's join of the same files.
 
-    with Session() as s:
+    with Drive() as s:
         s.write("FILES.BBS", data)
         s.run(["KEYS y{Enter}n{Enter}", "BBSJOIN > OUT.TXT", "SCREEN S.TXT"])
         s.result.codes, s.read("FILES.BBS"), s.screen("S.TXT")
@@ -96,7 +96,7 @@ def screen_rows(text):
     return text.split("\r\n")[1:26]
 
 
-class Session:
+class Drive:
     """A fresh C: drive for one or more DOSBox runs, removed at the end of a with block."""
 
     def __init__(self):

@@ -8,7 +8,7 @@ import shutil
 import tempfile
 import unittest
 
-from bbsjoin_dos import (CORPUS_DIR, Session, corpus_listings, host_batch, host_join,
+from bbsjoin_dos import (CORPUS_DIR, Drive, corpus_listings, host_batch, host_join,
                          require_program)
 
 PAIRS = [(True, True), (True, False), (False, True), (False, False)]
@@ -38,7 +38,7 @@ class CorpusTest(unittest.TestCase):
         cls.listings = corpus_listings()
         if not cls.listings:
             raise unittest.SkipTest("no corpus at " + CORPUS_DIR)
-        cls.session = Session()
+        cls.drive = Drive()
         cls.host = tempfile.mkdtemp(prefix="e2e-dos-host-")
         cls.folders = ["L%02d" % i for i in range(len(cls.listings))]
         for separator, strip in PAIRS:
@@ -46,12 +46,12 @@ class CorpusTest(unittest.TestCase):
                 with open(path, "rb") as f:
                     data = f.read()
                 name = pair_folder(separator, strip) + "\\" + folder + "\\FILES.BBS"
-                cls.session.write(name, data)
+                cls.drive.write(name, data)
                 host_path = os.path.join(cls.host, *name.split("\\"))
                 os.makedirs(os.path.dirname(host_path), exist_ok=True)
                 with open(host_path, "wb") as f:
                     f.write(data)
-        cls.session.run(["BBSJOIN %s --recursive %s > %s.LOG"
+        cls.drive.run(["BBSJOIN %s --recursive %s > %s.LOG"
                          % (pair_options(s, h), pair_folder(s, h), pair_folder(s, h))
                          for s, h in PAIRS])
         cls.host_results = [host_batch(cls.host, pair_options(s, h).split() +
@@ -59,7 +59,7 @@ class CorpusTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
         shutil.rmtree(cls.host, ignore_errors=True)
 
     def test_every_listing_is_joined_as_the_linux_build_joins_it(self):
@@ -69,17 +69,17 @@ class CorpusTest(unittest.TestCase):
                 with self.subTest(answers=tree, listing=corpus_folder):
                     where = tree + "\\" + folder
                     # Put in place under its own name: no _ listing and no lock file left.
-                    self.assertEqual(self.session.files(where), ["FILES.BBS"])
+                    self.assertEqual(self.drive.files(where), ["FILES.BBS"])
                     with open(os.path.join(self.host, tree, folder, "FILES.BBS"), "rb") as f:
-                        self.assertEqual(self.session.read(where + "\\FILES.BBS"), f.read())
+                        self.assertEqual(self.drive.read(where + "\\FILES.BBS"), f.read())
 
     def test_exit_codes_and_logs_are_the_linux_builds(self):
         for index, ((separator, strip), (host_code, host_log)) in enumerate(
                 zip(PAIRS, self.host_results)):
             tree = pair_folder(separator, strip)
             with self.subTest(answers=tree):
-                self.assertEqual(self.session.result.codes[index], host_code)
-                dos_log = normalised_log(self.session.text(tree + ".LOG"))
+                self.assertEqual(self.drive.result.codes[index], host_code)
+                dos_log = normalised_log(self.drive.text(tree + ".LOG"))
                 # DOSBox's COMMAND.COM renames nothing with wildcards: BBSJOIN.EXE puts each new
                 # listing in place itself and says so, where bbscmd leaves nothing to do.
                 completed = [line for line in dos_log.split("\n") if line.startswith("Completed:")]
@@ -130,25 +130,25 @@ class LongLinesTest(unittest.TestCase):
     def setUpClass(cls):
         require_program()
         cls.data = long_line_listing()
-        cls.session = Session()
+        cls.drive = Drive()
         for separator, strip in PAIRS:
-            cls.session.write(pair_folder(separator, strip) + "\\FILES.BBS", cls.data)
-        cls.session.run(["BBSJOIN %s %s > %s.LOG" % (pair_options(s, h), pair_folder(s, h),
+            cls.drive.write(pair_folder(separator, strip) + "\\FILES.BBS", cls.data)
+        cls.drive.run(["BBSJOIN %s %s > %s.LOG" % (pair_options(s, h), pair_folder(s, h),
                                                      pair_folder(s, h)) for s, h in PAIRS])
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def test_joined_as_the_linux_build_joins_it(self):
         self.assertGreater(len(self.data), 320 * 1024)
         for index, (separator, strip) in enumerate(PAIRS):
             folder = pair_folder(separator, strip)
             with self.subTest(answers=folder):
-                self.assertEqual(self.session.result.codes[index], 0,
-                                 self.session.text(folder + ".LOG"))
-                self.assertEqual(self.session.files(folder), ["FILES.BBS"])
-                joined = self.session.read(folder + "\\FILES.BBS")
+                self.assertEqual(self.drive.result.codes[index], 0,
+                                 self.drive.text(folder + ".LOG"))
+                self.assertEqual(self.drive.files(folder), ["FILES.BBS"])
+                joined = self.drive.read(folder + "\\FILES.BBS")
                 self.assertEqual(joined, host_join(self.data, separator, strip))
 
 

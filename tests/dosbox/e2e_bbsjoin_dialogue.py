@@ -11,7 +11,7 @@ import io
 import unittest
 import zipfile
 
-from bbsjoin_dos import (COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, TITLE, Session,
+from bbsjoin_dos import (COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, TITLE, Drive,
                          host_join, require_program, status_line)
 
 # Separators, hyphens and blanks: each answer pair joins it differently.
@@ -35,15 +35,15 @@ def completed_line(name):
 class Cases:
     """The commands of one DOSBox run, each case in a folder of its own on C:."""
 
-    def __init__(self, session):
-        self.session = session
+    def __init__(self, drive):
+        self.drive = drive
         self.commands = []
         self.index = {}
 
     def add(self, folder, files, commands):
         """Runs `commands` in C:\\folder; a command is (label, text) to find its code again."""
         for name, data in files.items():
-            self.session.write(folder + "\\" + name, data)
+            self.drive.write(folder + "\\" + name, data)
         self.commands.append("cd \\" + folder)
         for label, text in commands:
             if label:
@@ -52,7 +52,7 @@ class Cases:
         self.commands.append("cd \\")
 
     def run(self):
-        return self.session.run(self.commands)
+        return self.drive.run(self.commands)
 
     def vectors_before(self):
         """Saves the vectors of int 1Bh, 23h and 24h before any case runs."""
@@ -65,12 +65,12 @@ class Cases:
 
     def assert_vectors_restored(self, test, folder):
         """Every vector BBSJOIN took is back (DOS itself puts back 23h and 24h, never 1Bh)."""
-        before = self.session.lines("BEFORE.VEC")[0]
+        before = self.drive.lines("BEFORE.VEC")[0]
         test.assertRegex(before, r"^vectors=1B=[0-9A-F]{4}:[0-9A-F]{4} 23=")
-        test.assertEqual(self.session.lines(folder.upper() + ".VEC")[0], before)
+        test.assertEqual(self.drive.lines(folder.upper() + ".VEC")[0], before)
 
     def code(self, folder, label):
-        return self.session.result.codes[self.index[(folder, label)]]
+        return self.drive.result.codes[self.index[(folder, label)]]
 
 
 def dialogue(keys, screen=True, before=(), after=(), trap=None):
@@ -90,8 +90,8 @@ class DialogueTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         require_program()
-        cls.session = Session()
-        cases = Cases(cls.session)
+        cls.drive = Drive()
+        cases = Cases(cls.drive)
         cases.vectors_before()
         listings = {"FILES.BBS": LISTING, "FILES.NEW": OTHER, "README.TXT": NOT_A_LISTING}
         # x erased by Ctrl-S, arrow and function key ignored: "nope". Then y after an Esc, and
@@ -121,15 +121,15 @@ class DialogueTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def screen(self, folder):
-        return self.session.screen(folder + "\\S.TXT")
+        return self.drive.screen(folder + "\\S.TXT")
 
     def assert_untouched(self, folder, files):
-        self.assertEqual(self.session.files(folder), sorted(files) + ["OUT.TXT", "S.TXT"])
+        self.assertEqual(self.drive.files(folder), sorted(files) + ["OUT.TXT", "S.TXT"])
         for name, data in files.items():
-            self.assertEqual(self.session.read(folder + "\\" + name), data, name)
+            self.assertEqual(self.drive.read(folder + "\\" + name), data, name)
 
     def test_questions_status_lines_and_replacement_through_command_com(self):
         self.assertEqual(self.cases.code("EDIT1", "bbsjoin"), 0)
@@ -144,19 +144,19 @@ class DialogueTest(unittest.TestCase):
         self.assertEqual(sorted(rows[8:10]), [completed_line("FILES.BBS"),
                                               completed_line("FILES.NEW")])
         self.assertEqual(rows[10:], [COMPLETE] + [""] * 14)
-        self.assertEqual(self.session.files("EDIT1"),
+        self.assertEqual(self.drive.files("EDIT1"),
                          ["FILES.BBS", "FILES.NEW", "OUT.TXT", "README.TXT", "S.TXT"])
-        self.assertEqual(self.session.read("EDIT1\\FILES.BBS"), host_join(LISTING, False, True))
-        self.assertEqual(self.session.read("EDIT1\\FILES.NEW"), host_join(OTHER, False, True))
-        self.assertEqual(self.session.read("EDIT1\\README.TXT"), NOT_A_LISTING)
-        self.assertEqual(self.session.read("EDIT1\\OUT.TXT"), b"")
+        self.assertEqual(self.drive.read("EDIT1\\FILES.BBS"), host_join(LISTING, False, True))
+        self.assertEqual(self.drive.read("EDIT1\\FILES.NEW"), host_join(OTHER, False, True))
+        self.assertEqual(self.drive.read("EDIT1\\README.TXT"), NOT_A_LISTING)
+        self.assertEqual(self.drive.read("EDIT1\\OUT.TXT"), b"")
 
     def test_answer_that_is_no_answer_waits_for_another_line(self):
         self.assertEqual(self.cases.code("EDIT2", "bbsjoin"), 0)
         rows = self.screen("EDIT2")
         self.assertEqual(rows[2:8], [QUESTION_SEPARATOR + "Yup", QUESTION_HYPHENS + "?", "nah",
                                      "", status_line("FILES.BBS"), ""])
-        self.assertEqual(self.session.read("EDIT2\\FILES.BBS"), host_join(LISTING, True, False))
+        self.assertEqual(self.drive.read("EDIT2\\FILES.BBS"), host_join(LISTING, True, False))
 
     def test_answer_pairs_of_the_fixture_differ(self):
         joins = {host_join(LISTING, s, h) for s in (False, True) for h in (False, True)}
@@ -167,33 +167,33 @@ class DialogueTest(unittest.TestCase):
         rows = self.screen("NOCMD")
         self.assertIn("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)", rows)
         self.assertNotIn(COMPLETE, rows)
-        self.assertEqual(self.session.read("NOCMD\\FILES.BBS"), LISTING)
-        self.assertEqual(self.session.read("NOCMD\\_FILES.BBS"), host_join(LISTING, True, True))
+        self.assertEqual(self.drive.read("NOCMD\\FILES.BBS"), LISTING)
+        self.assertEqual(self.drive.read("NOCMD\\_FILES.BBS"), host_join(LISTING, True, True))
 
     def test_files_zip_is_refused_and_nothing_is_replaced(self):
         self.assertEqual(self.cases.code("ZIP", "bbsjoin"), 11)
         self.cases.assert_vectors_restored(self, "ZIP")
-        self.assertRegex(self.session.text("ZIP\\OUT.TXT"),
+        self.assertRegex(self.drive.text("ZIP\\OUT.TXT"),
                          r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
         screen = "\n".join(self.screen("ZIP"))
         self.assertIn("bbsjoin: FILES.ZIP: appears to be a ZIP archive, not a listing; nothing "
                       "was replaced", screen.replace("\n", ""))
-        self.assertEqual(self.session.read("ZIP\\FILES.ZIP"), self.zip_data)
-        self.assertEqual(self.session.read("ZIP\\FILES.BBS"), LISTING)
-        self.assertNotIn("_FILES.ZIP", self.session.files("ZIP"))
-        self.assertNotIn("BBSJOIN.LCK", self.session.files("ZIP"))
+        self.assertEqual(self.drive.read("ZIP\\FILES.ZIP"), self.zip_data)
+        self.assertEqual(self.drive.read("ZIP\\FILES.BBS"), LISTING)
+        self.assertNotIn("_FILES.ZIP", self.drive.files("ZIP"))
+        self.assertNotIn("BBSJOIN.LCK", self.drive.files("ZIP"))
 
     def test_lock_left_by_a_crash_ends_the_run_before_any_question(self):
         self.assertEqual(self.cases.code("LOCKED", "bbsjoin"), 33)
         self.cases.assert_vectors_restored(self, "LOCKED")
-        self.assertRegex(self.session.text("LOCKED\\OUT.TXT"),
+        self.assertRegex(self.drive.text("LOCKED\\OUT.TXT"),
                          r"^Runtime error 033 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
         screen = "".join(self.screen("LOCKED"))
         self.assertNotIn(QUESTION_SEPARATOR.strip(), screen)
-        self.assertEqual(self.session.read("LOCKED\\FILES.BBS"), LISTING)
+        self.assertEqual(self.drive.read("LOCKED\\FILES.BBS"), LISTING)
         # Not its own lock: it stays for the sysop to delete.
-        self.assertIn("BBSJOIN.LCK", self.session.files("LOCKED"))
-        self.assertEqual(self.session.lines("LOCKED\\K.TXT")[0], "keys=2E:34")
+        self.assertIn("BBSJOIN.LCK", self.drive.files("LOCKED"))
+        self.assertEqual(self.drive.lines("LOCKED\\K.TXT")[0], "keys=2E:34")
 
 
 class BreakTest(unittest.TestCase):
@@ -207,8 +207,8 @@ class BreakTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         require_program()
-        cls.session = Session()
-        cases = Cases(cls.session)
+        cls.drive = Drive()
+        cases = Cases(cls.drive)
         cases.vectors_before()
 
         def after(folder):
@@ -237,22 +237,22 @@ class BreakTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def assert_ended_by_break(self, folder):
         self.assertEqual(self.cases.code(folder, "bbsjoin"), 255)
-        self.assertNotIn("BBSJOIN.LCK", self.session.files(folder))
+        self.assertNotIn("BBSJOIN.LCK", self.drive.files(folder))
         self.cases.assert_vectors_restored(self, folder)
         # Nothing typed ahead is left for the next program.
-        self.assertEqual(self.session.lines(folder + "\\K.TXT")[0], "keys=2E:34")
-        rows = [row for row in self.session.screen(folder + "\\S.TXT") if row]
+        self.assertEqual(self.drive.lines(folder + "\\K.TXT")[0], "keys=2E:34")
+        rows = [row for row in self.drive.screen(folder + "\\S.TXT") if row]
         return rows
 
     def test_ctrl_c_typed_ahead_ends_the_run_before_anything_is_joined(self):
         rows = self.assert_ended_by_break("AHEAD")
         self.assertEqual(rows[-1][-2:], "^C")
-        self.assertEqual(self.session.files("AHEAD"), ["FILES.BBS", "K.TXT", "OUT.TXT", "S.TXT"])
-        self.assertEqual(self.session.read("AHEAD\\FILES.BBS"), LISTING)
+        self.assertEqual(self.drive.files("AHEAD"), ["FILES.BBS", "K.TXT", "OUT.TXT", "S.TXT"])
+        self.assertEqual(self.drive.read("AHEAD\\FILES.BBS"), LISTING)
 
     def test_break_at_a_question(self):
         for kind in self.KINDS:
@@ -260,9 +260,9 @@ class BreakTest(unittest.TestCase):
                 folder = "Q" + kind[:5]
                 rows = self.assert_ended_by_break(folder)
                 self.assertEqual(rows[-2:], [QUESTION_SEPARATOR + "y", QUESTION_HYPHENS + "^C"])
-                self.assertEqual(self.session.files(folder),
+                self.assertEqual(self.drive.files(folder),
                                  ["FILES.BBS", "K.TXT", "OUT.TXT", "S.TXT"])
-                self.assertEqual(self.session.read(folder + "\\FILES.BBS"), LISTING)
+                self.assertEqual(self.drive.read(folder + "\\FILES.BBS"), LISTING)
 
     def test_break_during_a_join_finishes_that_listing_and_replaces_nothing(self):
         joins = {"FILES.BBS": host_join(LISTING, True, True), "FILES.NEW": host_join(OTHER, True, True)}
@@ -275,12 +275,12 @@ class BreakTest(unittest.TestCase):
                 first = rows[-2][len("Reformatting "):].split()[0]
                 self.assertEqual(rows[-2], status_line(first))
                 second = ({"FILES.BBS", "FILES.NEW"} - {first}).pop()
-                self.assertEqual(self.session.files(folder),
+                self.assertEqual(self.drive.files(folder),
                                  sorted(["FILES.BBS", "FILES.NEW", "_" + first, "K.TXT",
                                          "OUT.TXT", "S.TXT"]))
-                self.assertEqual(self.session.read(folder + "\\_" + first), joins[first])
-                self.assertEqual(self.session.read(folder + "\\FILES.BBS"), LISTING)
-                self.assertEqual(self.session.read(folder + "\\FILES.NEW"), OTHER)
+                self.assertEqual(self.drive.read(folder + "\\_" + first), joins[first])
+                self.assertEqual(self.drive.read(folder + "\\FILES.BBS"), LISTING)
+                self.assertEqual(self.drive.read(folder + "\\FILES.NEW"), OTHER)
                 self.assertNotIn(status_line(second, done=False), "\n".join(rows))
 
     def test_break_during_the_replacement_takes_effect_once_it_is_whole(self):
@@ -289,11 +289,11 @@ class BreakTest(unittest.TestCase):
                 folder = "R" + kind[:5]
                 rows = self.assert_ended_by_break(folder)
                 self.assertEqual(rows[-1][-2:], "^C")
-                self.assertEqual(self.session.files(folder),
+                self.assertEqual(self.drive.files(folder),
                                  ["FILES.BBS", "FILES.NEW", "K.TXT", "OUT.TXT", "S.TXT"])
-                self.assertEqual(self.session.read(folder + "\\FILES.BBS"),
+                self.assertEqual(self.drive.read(folder + "\\FILES.BBS"),
                                  host_join(LISTING, True, True))
-                self.assertEqual(self.session.read(folder + "\\FILES.NEW"),
+                self.assertEqual(self.drive.read(folder + "\\FILES.NEW"),
                                  host_join(OTHER, True, True))
 
 
@@ -318,8 +318,8 @@ class CriticalErrorTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         require_program()
-        cls.session = Session()
-        cases = Cases(cls.session)
+        cls.drive = Drive()
+        cases = Cases(cls.drive)
         cases.vectors_before()
         # Its join, 9658 bytes, takes five writes of the 2 KiB buffer.
         cls.listing = LISTING * 60
@@ -328,8 +328,8 @@ class CriticalErrorTest(unittest.TestCase):
                 "y{Enter}y{Enter}", trap="21 %s %d crit %d" % (function, nth, code),
                 after=[(None, "TRAP status > T.TXT"), cases.vectors_after(folder)]))
         # Batch mode: the failed directory is reported and the batch goes on.
-        cls.session.write("BATCH\\A\\FILES.BBS", cls.listing)
-        cls.session.write("BATCH\\B\\FILES.BBS", LISTING)
+        cls.drive.write("BATCH\\A\\FILES.BBS", cls.listing)
+        cls.drive.write("BATCH\\B\\FILES.BBS", LISTING)
         cases.add("BATCH", {}, [(None, "TRAP 21 3C 1 crit 0"), ("bbsjoin", "BBSJOIN "
                   "--separator=yes --strip-hyphens=yes A B > B.LOG"), (None, "SCREEN S.TXT"),
                   cases.vectors_after("BATCH")])
@@ -339,7 +339,7 @@ class CriticalErrorTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def test_failure_report_exit_code_and_listing_untouched(self):
         for folder, _, _, _, expected in self.TABLE:
@@ -347,30 +347,30 @@ class CriticalErrorTest(unittest.TestCase):
                 self.assertEqual(self.cases.code(folder, "bbsjoin"), expected)
                 self.cases.assert_vectors_restored(self, folder)
                 # TRAP raised the critical error once, and the handler answered Fail.
-                self.assertRegex(self.session.lines(folder + "\\T.TXT")[0],
+                self.assertRegex(self.drive.lines(folder + "\\T.TXT")[0],
                                  r"^fired=1 armed=0 answer=03 ")
-                self.assertRegex(self.session.text(folder + "\\OUT.TXT"),
+                self.assertRegex(self.drive.text(folder + "\\OUT.TXT"),
                                  r"^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$"
                                  % expected)
-                screen = "".join(self.session.screen(folder + "\\S.TXT"))
+                screen = "".join(self.drive.screen(folder + "\\S.TXT"))
                 self.assertIn("bbsjoin: _FILES.BBS: ", screen)
                 # The listing whole, the new one cut short removed, the lock gone.
-                self.assertEqual(self.session.files(folder),
+                self.assertEqual(self.drive.files(folder),
                                  ["FILES.BBS", "OUT.TXT", "S.TXT", "T.TXT"])
-                self.assertEqual(self.session.read(folder + "\\FILES.BBS"), self.listing)
+                self.assertEqual(self.drive.read(folder + "\\FILES.BBS"), self.listing)
 
     def test_batch_mode_reports_the_failed_directory_and_goes_on(self):
         self.assertEqual(self.cases.code("BATCH", "bbsjoin"), 150)
         self.cases.assert_vectors_restored(self, "BATCH")
-        log = self.session.text("BATCH\\B.LOG").replace("\r\n", "\n")
+        log = self.drive.text("BATCH\\B.LOG").replace("\r\n", "\n")
         self.assertRegex(log, r"^Directory: A\nRuntime error 150 at [0-9A-F]{4}:[0-9A-F]{4}\.\n"
                          r"Directory: B\n")
         self.assertIn("Summary: 2 directories, 1 listings joined", log)
         self.assertIn("1 failures", log)
-        self.assertEqual(self.session.files("BATCH\\A"), ["FILES.BBS"])
-        self.assertEqual(self.session.read("BATCH\\A\\FILES.BBS"), self.listing)
-        self.assertEqual(self.session.files("BATCH\\B"), ["FILES.BBS"])
-        self.assertEqual(self.session.read("BATCH\\B\\FILES.BBS"), host_join(LISTING, True, True))
+        self.assertEqual(self.drive.files("BATCH\\A"), ["FILES.BBS"])
+        self.assertEqual(self.drive.read("BATCH\\A\\FILES.BBS"), self.listing)
+        self.assertEqual(self.drive.files("BATCH\\B"), ["FILES.BBS"])
+        self.assertEqual(self.drive.read("BATCH\\B\\FILES.BBS"), host_join(LISTING, True, True))
 
 
 if __name__ == "__main__":

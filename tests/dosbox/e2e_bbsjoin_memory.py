@@ -6,15 +6,15 @@ hundred areas, a large board's, is joined whole."""
 import os
 import unittest
 
-from bbsjoin_dos import Session, require_program
+from bbsjoin_dos import Drive, require_program
 
 LISTING = b"FILE.ZIP  A description that goes on\r\n          | on a second line\r\n"
 COMMAND = "BBSJOIN --separator=yes --strip-hyphens=no --recursive . > RUN.LOG"
 
 
-def make_tree(session, areas):
+def make_tree(drive, areas):
     for i in range(areas):
-        session.write("A%d\\FILES.BBS" % i, LISTING)
+        drive.write("A%d\\FILES.BBS" % i, LISTING)
 
 
 class MemoryTest(unittest.TestCase):
@@ -23,7 +23,7 @@ class MemoryTest(unittest.TestCase):
         require_program()
 
     def test_a_tree_beyond_memory_ends_with_203_and_touches_nothing(self):
-        with Session() as s:
+        with Drive() as s:
             make_tree(s, 2000)
             result = s.run([COMMAND])
             log = s.text("RUN.LOG")
@@ -35,7 +35,7 @@ class MemoryTest(unittest.TestCase):
                 self.assertEqual(s.read("A%d\\FILES.BBS" % i), LISTING)
 
     def test_four_hundred_areas_are_joined(self):
-        with Session() as s:
+        with Drive() as s:
             make_tree(s, 400)
             result = s.run([COMMAND])
             log = s.text("RUN.LOG")

@@ -9,7 +9,7 @@ import re
 import threading
 import unittest
 
-from bbsjoin_dos import Session, host_join, require_program
+from bbsjoin_dos import Drive, host_join, require_program
 
 AREAS = ["A%d" % i for i in range(1, 7)]
 COMMAND = "BBSJOIN --separator=yes --strip-hyphens=yes --recursive . > %s"
@@ -30,17 +30,17 @@ class TwoRunsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         require_program()
-        cls.session = Session()
+        cls.drive = Drive()
         cls.originals = {}
         for area in AREAS:
             for name, entries in (("FILES.BBS", 3000), ("FILES.NEW", 500)):
                 data = listing(area, name, entries)
                 cls.originals[(area, name)] = data
-                cls.session.write(area + "\\" + name, data)
+                cls.drive.write(area + "\\" + name, data)
         cls.results = [None, None]
 
         def run(index):
-            cls.results[index] = cls.session.run([COMMAND % ("RUN%d.LOG" % index)])
+            cls.results[index] = cls.drive.run([COMMAND % ("RUN%d.LOG" % index)])
 
         threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
         for thread in threads:
@@ -50,18 +50,18 @@ class TwoRunsTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def logs(self):
-        return [self.session.text("RUN%d.LOG" % i).replace("\r\n", "\n") for i in range(2)]
+        return [self.drive.text("RUN%d.LOG" % i).replace("\r\n", "\n") for i in range(2)]
 
     def test_every_listing_is_joined_exactly_once_and_in_place(self):
         for area in AREAS:
             with self.subTest(area=area):
-                self.assertEqual(self.session.files(area), ["FILES.BBS", "FILES.NEW"])
+                self.assertEqual(self.drive.files(area), ["FILES.BBS", "FILES.NEW"])
                 for name in ("FILES.BBS", "FILES.NEW"):
                     joined = host_join(self.originals[(area, name)], True, True)
-                    self.assertEqual(self.session.read(area + "\\" + name), joined, name)
+                    self.assertEqual(self.drive.read(area + "\\" + name), joined, name)
 
     def test_each_area_is_joined_by_one_run_the_other_finds_it_held_or_joined(self):
         logs = self.logs()

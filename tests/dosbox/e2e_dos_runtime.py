@@ -18,7 +18,7 @@ def lines(path):
     return dosbox.read_text(path).split("\r\n")
 
 
-class Session:
+class Drive:
     """One DOSBox run of `commands` in a fresh C: drive; files written there stay readable."""
 
     def __init__(self, commands, files=None):
@@ -47,18 +47,18 @@ class HelloTest(unittest.TestCase):
         commands = ["HELLO %d word%d > OUT%d.TXT" % (code, i, i) for i, code in enumerate(cls.CODES)]
         commands += ["HELLO /dirty", "HELLO 7 > CLEAN.TXT", "HELLO /oom > OOM.TXT",
                      "HELLO 3 first second third > WORDS.TXT"]
-        cls.session = Session(commands)
+        cls.drive = Drive(commands)
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def test_exit_codes_and_output(self):
-        codes = self.session.result.codes
+        codes = self.drive.result.codes
         for i, code in enumerate(self.CODES):
             with self.subTest(code=code):
                 self.assertEqual(codes[i], code)
-                out = self.session.lines("OUT%d.TXT" % i)
+                out = self.drive.lines("OUT%d.TXT" % i)
                 self.assertEqual(out[0], "Hello from DOS.")
                 self.assertIn("tail=[ %d word%d]" % (code, i), out)
                 self.assertIn("constructor=ran", out)
@@ -68,17 +68,17 @@ class HelloTest(unittest.TestCase):
     def test_bss_is_cleared_over_a_previous_programs_leftovers(self):
         # /dirty fills HELLO's .bss and a spot of its heap; the next HELLO loads at the same
         # place: the leftover in the heap shows the memory was dirty, .bss must still be zero.
-        self.assertEqual(self.session.result.codes[len(self.CODES) + 1], 7)
-        out = self.session.lines("CLEAN.TXT")
+        self.assertEqual(self.drive.result.codes[len(self.CODES) + 1], 7)
+        out = self.drive.lines("CLEAN.TXT")
         self.assertIn("leftover=seen", out)
         self.assertIn("bss=zero", out)
 
     def test_out_of_memory_is_runtime_error_203(self):
-        self.assertEqual(self.session.result.codes[len(self.CODES) + 2], 203)
-        self.assertEqual(self.session.lines("OOM.TXT"), ["Runtime error 203 at 0000:0000.", ""])
+        self.assertEqual(self.drive.result.codes[len(self.CODES) + 2], 203)
+        self.assertEqual(self.drive.lines("OOM.TXT"), ["Runtime error 203 at 0000:0000.", ""])
 
     def test_strings_and_vectors_over_the_heap(self):
-        out = self.session.lines("WORDS.TXT")
+        out = self.drive.lines("WORDS.TXT")
         self.assertIn("words=third,second,first,3", out)
         self.assertIn("heap=balanced", out)
 
@@ -126,42 +126,42 @@ class KeysTest(unittest.TestCase):
         cls.overflow = "abcdefghijklmn.p"
         commands += ["KEYS " + cls.overflow, "HELLO /bios > FULL.TXT"]
         commands += ["KEYS ab{Nope}.", "KEYS zz{^C.", "KEYS q.", "HELLO /bios > AFTERBAD.TXT"]
-        cls.session = Session(commands)
+        cls.drive = Drive(commands)
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def test_bios_reads_every_key_with_its_scan_code(self):
         for i, group in enumerate(self.GROUPS):
             expected = " ".join("%02X:%02X" % bios_read(c, s) for _, c, s in group + [END])
-            self.assertEqual(self.session.lines("BIOS%d.TXT" % i)[0], "keys=" + expected)
+            self.assertEqual(self.drive.lines("BIOS%d.TXT" % i)[0], "keys=" + expected)
 
     def test_dos_reads_the_characters_and_ctrl_c_raises_no_break(self):
         # DOSBox's DOS hands Ctrl-C from the BIOS buffer over as character 03, without int 23h.
         for i, group in enumerate(self.GROUPS):
             expected = " ".join("%02X" % b for _, c, s in group + [END] for b in dos_reads(c, s))
-            out = self.session.lines("DOS%d.TXT" % i)
+            out = self.drive.lines("DOS%d.TXT" % i)
             self.assertEqual(out[0], "keys=" + expected)
             self.assertEqual(out[1], "breaks=0")
 
     def test_dos_line_input_edits_with_typed_keys(self):
-        self.assertIn("line=[hi]", self.session.lines("LINE.TXT"))
+        self.assertIn("line=[hi]", self.drive.lines("LINE.TXT"))
 
     def test_a_full_buffer_fails_after_fifteen_keys(self):
-        codes = self.session.result.codes
+        codes = self.drive.result.codes
         self.assertEqual(codes[len(self.GROUPS) * 4 + 2], 2)
         # The 15th key is the '.' that ends the reading; a 16th typed would be read by the
         # next HELLO (AFTERBAD.TXT).
-        out = self.session.lines("FULL.TXT")[0]
+        out = self.drive.lines("FULL.TXT")[0]
         self.assertEqual([key[:2] for key in out[5:].split()],
                          ["%02X" % ord(c) for c in self.overflow[:15]])
 
     def test_bad_notation_types_nothing(self):
-        codes = self.session.result.codes
+        codes = self.drive.result.codes
         base = len(self.GROUPS) * 4 + 4
         self.assertEqual(codes[base:base + 3], [1, 1, 0])
-        self.assertEqual(self.session.lines("AFTERBAD.TXT")[0], "keys=71:10 2E:34")
+        self.assertEqual(self.drive.lines("AFTERBAD.TXT")[0], "keys=71:10 2E:34")
 
 
 class ScreenTest(unittest.TestCase):
@@ -172,11 +172,11 @@ class ScreenTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         text = b"".join(line + b"\r\n" for line in cls.SHOWN) + cls.LAST
-        cls.session = Session(["cls", "type SHOW.TXT", "SCREEN S.TXT"], {"SHOW.TXT": text})
+        cls.drive = Drive(["cls", "type SHOW.TXT", "SCREEN S.TXT"], {"SHOW.TXT": text})
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def expected_rows(self):
         rows = []
@@ -189,8 +189,8 @@ class ScreenTest(unittest.TestCase):
         return rows
 
     def test_rows_are_the_text_shown(self):
-        out = self.session.lines("S.TXT")
-        self.assertEqual(self.session.result.codes[2], 0)
+        out = self.drive.lines("S.TXT")
+        self.assertEqual(self.drive.result.codes[2], 0)
         rows = out[1:-1]
         self.assertEqual(len(rows), 25)
         expected = self.expected_rows()
@@ -198,7 +198,7 @@ class ScreenTest(unittest.TestCase):
         self.assertEqual(rows[len(expected):], [""] * (25 - len(expected)))
 
     def test_cursor_is_after_the_last_character(self):
-        out = self.session.lines("S.TXT")
+        out = self.drive.lines("S.TXT")
         expected = self.expected_rows()
         self.assertEqual(out[0], "cursor %d %d" % (len(expected) - 1, len(self.LAST)))
 
@@ -233,22 +233,22 @@ class TrapTest(unittest.TestCase):
             commands += ["TRAP " + arguments, "HELLO %s > %s.OUT" % (probe, name),
                          "TRAP status > %s.TRP" % name]
         commands += ["TRAP off", "TRAP status > OFF.TRP", "TRAP 21 3C 0 crit 0"]
-        cls.session = Session(commands)
+        cls.drive = Drive(commands)
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.drive.close()
 
     def test_each_trap_acts_on_its_call_once(self):
         for name, _, _, hello, status in self.TABLE:
             with self.subTest(case=name):
-                self.assertEqual(self.session.lines(name + ".OUT"), hello + [""])
-                self.assertRegex(self.session.lines(name + ".TRP")[0],
+                self.assertEqual(self.drive.lines(name + ".OUT"), hello + [""])
+                self.assertRegex(self.drive.lines(name + ".TRP")[0],
                                  "^" + status + r" calls=\d+$")
 
     def test_off_disarms_and_a_malformed_command_fails(self):
-        self.assertRegex(self.session.lines("OFF.TRP")[0], r"^fired=\d+ armed=0 ")
-        self.assertEqual(self.session.result.codes[-3:], [0, 0, 1])
+        self.assertRegex(self.drive.lines("OFF.TRP")[0], r"^fired=\d+ armed=0 ")
+        self.assertEqual(self.drive.result.codes[-3:], [0, 0, 1])
 
 
 if __name__ == "__main__":

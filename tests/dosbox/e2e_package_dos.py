@@ -9,7 +9,7 @@ import subprocess
 import unittest
 import zipfile
 
-from bbsjoin_dos import BUILD, Session, host_join, require_program
+from bbsjoin_dos import BUILD, Drive, host_join, require_program
 
 LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
 
@@ -47,7 +47,7 @@ class PackageTest(unittest.TestCase):
             self.assertRegex(text.decode("ascii"), r"(?m)^\s+%s\s" % code)
 
     def test_unpacked_program_joins_a_listing(self):
-        with Session() as s:
+        with Drive() as s:
             s.write("BBSJOIN.EXE", self.members["BBSJOIN.EXE"])
             s.write("AREA\\FILES.BBS", LISTING)
             # C: comes first: the program run is the unpacked one, not the build's on D:.
