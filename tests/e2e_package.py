@@ -172,8 +172,8 @@ class Package(unittest.TestCase):
     def complete(self, words, cwd=None):
         """The completion function `complete -p bbsjoin` names, called as bash calls it with
         the cursor at the end of the last of `words`; returns COMPREPLY."""
-        script = ('source "$1"; shift; spec=$(complete -p bbsjoin) || exit 3\n'
-                  '[[ $spec =~ -F\\ ([^ ]+)\\ bbsjoin$ ]] || exit 4\n'
+        script = ('source "$1"; shift; registered=$(complete -p bbsjoin) || exit 3\n'
+                  '[[ $registered =~ -F\\ ([^ ]+)\\ bbsjoin$ ]] || exit 4\n'
                   'COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"\n'
                   'COMP_POINT=${#COMP_LINE}; COMPREPLY=()\n'
                   '"${BASH_REMATCH[1]}" bbsjoin "${COMP_WORDS[COMP_CWORD]}" '
