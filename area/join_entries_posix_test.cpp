@@ -115,7 +115,7 @@ TEST_F(JoinEntriesTest, WritesTheNewListingWithTheOldPermissions) {
   const ProbeRun run = Probe("FILES.BBS");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll(dir_ / "_FILES.BBS"), "A.ZIP  onetwo \r\nB.ZIP  three ");
+  EXPECT_EQ(ReadAll(dir_ / "_FILES.BBS"), "A.ZIP  onetwo \r\nB.ZIP  three \r\n");
   EXPECT_EQ(fs::status(dir_ / "_FILES.BBS").permissions(), fs::perms(0640));
   EXPECT_EQ(ReadAll(dir_ / "FILES.BBS"), "A.ZIP  one-\r\n       | two\r\nB.ZIP  three\r\n");
 }
@@ -143,11 +143,16 @@ TEST_F(JoinEntriesTest, MemoryStaysFlatOnHugeLines) {
     std::uintmax_t want_size;
   };
   const HugeCase cases[] = {
-      {"one line, no line end", "A.ZIP ", "x", "-", "1", "A.ZIP xxx", "xxx", kHuge + 6},
-      {"blanks inside a line", "B.ZIP x", " ", "y  ", "1", "B.ZIP x  ", "  y ", kHuge + 9},
+      {"one line, no line end", "A.ZIP ", "x", "-", "1", "A.ZIP xxx", "xxx\r\n", kHuge + 8},
+      {"blanks inside a line", "B.ZIP x", " ", "y  ", "1", "B.ZIP x  ", "  y \r\n", kHuge + 11},
       // Separator mode writes a one-word continuation line whole: the word is fetched again.
-      {"continuation of a single word", "A x\r\n  |", "w", "", "1", "A x   |ww", "www ", kHuge + 8},
-      {"continuation without separators", "A x\r\n", " ", "tail", "0", "A x tail ", "tail ", 9},
+      {"continuation of a single word", "A x\r\n  |", "w", "", "1", "A x   |ww", "www \r\n",
+       kHuge + 10},
+      {"continuation without separators", "A x\r\n", " ", "tail", "0", "A x tail ", "tail \r\n",
+       11},
+      // A Ctrl-Z's look past it reads on over the blanks behind it, and then reads them again.
+      {"blanks behind a dropped Ctrl-Z", "A x\x1a", " ", "tail", "0", "A x ", " tail \r\n",
+       kHuge + 10},
   };
   for (const HugeCase& c : cases) {
     {

@@ -33,12 +33,14 @@ class OutBuffer {
       // Text that would not fit an empty buffer goes straight through, and must be stored
       // before the read buffer that holds it is filled again.
       if (n >= buf_.size()) {
+        wrote_ = true;
         if (dos::Error e = sink_.Write(text, n); !e.ok()) return e;
         return sink_.Finish();
       }
     }
     std::memcpy(buf_.data() + used_, text, n);
     used_ += n;
+    wrote_ = wrote_ || n > 0;
     return dos::Error();
   }
 
@@ -47,6 +49,7 @@ class OutBuffer {
       if (dos::Error e = Flush(); !e.ok()) return e;
     }
     buf_[used_++] = c;
+    wrote_ = true;
     return dos::Error();
   }
 
@@ -59,6 +62,7 @@ class OutBuffer {
       std::memset(buf_.data() + used_, kBlank, part);
       used_ += part;
       n -= part;
+      wrote_ = true;
     }
     return dos::Error();
   }
@@ -67,7 +71,13 @@ class OutBuffer {
   // when there is none. Commit(n) then takes n bytes of it.
   char* Free() { return buf_.data() + used_; }
   std::size_t Room() const { return buf_.size() - used_; }
-  void Commit(std::size_t n) { used_ += n; }
+  void Commit(std::size_t n) {
+    used_ += n;
+    wrote_ = wrote_ || n > 0;
+  }
+
+  // Whether any byte has been put.
+  bool wrote() const { return wrote_; }
 
   dos::Error Flush() {
     if (used_ == 0) return dos::Error();
@@ -85,6 +95,7 @@ class OutBuffer {
   std::span<char> buf_;
   std::span<char> other_;
   std::size_t used_ = 0;
+  bool wrote_ = false;
 };
 
 // Eight bytes a step: the first byte that differs from a blank is the lowest differing byte
@@ -112,10 +123,15 @@ std::size_t CountNonBlanks(const char* p, const char* end) {
   return static_cast<std::size_t>(q - p);
 }
 
+// A byte that may stand behind a Ctrl-Z that only marks the end: blank, tab, CR, LF, Ctrl-Z.
+bool IsEndFiller(char c) {
+  return c == kBlank || c == '\t' || c == kCr || c == kLf || c == kCtrlZ;
+}
+
 // The data cut into pieces of lines, a read buffer at a time: lines end at CR, CR LF or LF (a
-// CR LF may straddle a refill), the data at the source's end or before its first Ctrl-Z. Knows
-// where in the data its buffer stands, so that text which has left the buffer can be found
-// again in the source.
+// CR LF may straddle a refill). A Ctrl-Z with nothing but blanks, tabs, line ends and Ctrl-Z
+// behind it ends the data; any other Ctrl-Z is dropped, as if it were not there. Knows where in
+// the source its buffer stands, so that text which has left the buffer can be found again.
 class LineReader {
  public:
   // Part of a line, [p, stop) without its line end; `ends_line` when the line ends after it.
@@ -130,14 +146,25 @@ class LineReader {
   // The next piece, its line end taken; *more is false at the end of the data.
   dos::Error Next(Piece* piece, bool* more) {
     for (;;) {
-      if (pos_ == end_) {
+      if (pos_ == end_ && !ended_) {
         if (dos::Error e = Fill(); !e.ok()) return e;
-        if (pos_ == end_) {
-          *more = false;
-          return dos::Error();
-        }
+        if (pos_ == end_) ended_ = true;
       }
-      if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill
+      if (ended_) {
+        *more = false;
+        return dos::Error();
+      }
+      if (pos_ == z_pos_) {
+        if (OffsetOf(buf_.data() + pos_) >= drop_until_) {
+          if (dos::Error e = LookPastCtrlZ(); !e.ok()) return e;
+          continue;
+        }
+        dropped_ = true;
+        ++pos_;
+        FindCtrlZ();
+        continue;
+      }
+      if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill or a dropped Ctrl-Z
         skip_lf_ = false;
         if (buf_[pos_] == kLf) ++pos_;
         continue;
@@ -145,11 +172,11 @@ class LineReader {
       break;
     }
     const char* line = buf_.data() + pos_;
-    const char* stop = dos::FindLineEnd(line, buf_.data() + end_);
+    const char* stop = dos::FindLineEnd(line, buf_.data() + z_pos_);
     pos_ = static_cast<std::size_t>(stop - buf_.data());
-    *piece = {line, stop, pos_ < end_};
-    if (pos_ < end_ && buf_[pos_++] == kCr) {
-      if (pos_ == end_) {
+    *piece = {line, stop, pos_ < z_pos_};
+    if (pos_ < z_pos_ && buf_[pos_++] == kCr) {
+      if (pos_ == end_ || pos_ == z_pos_) {
         skip_lf_ = true;
       } else if (buf_[pos_] == kLf) {
         ++pos_;
@@ -159,49 +186,94 @@ class LineReader {
     return dos::Error();
   }
 
-  // Where in the data the byte at `p`, in the buffer, stands.
+  // Whether a Ctrl-Z with text behind it was dropped.
+  bool dropped_ctrl_z() const { return dropped_; }
+
+  // Where in the source the byte at `p`, in the buffer, stands.
   std::uint64_t OffsetOf(const char* p) const {
     return buf_offset_ + static_cast<std::uint64_t>(p - buf_.data());
   }
 
-  // The `n` bytes from `offset` in the data while they are still in the buffer, else nullptr.
+  // The `n` bytes from `offset` in the source while they are still in the buffer, else nullptr.
   const char* Find(std::uint64_t offset, std::uint64_t n) const {
     if (offset < buf_offset_ || offset + n > buf_offset_ + end_) return nullptr;
     return buf_.data() + (offset - buf_offset_);
   }
 
-  // Reads bytes of the data again from the source, wherever the buffer stands.
+  // Reads bytes of the source again, wherever the buffer stands.
   dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
     return in_.ReadAt(offset, buf, cap, got);
   }
 
  private:
-  // Reads the next block; afterwards pos_ == end_ only at the end of the data.
+  // Reads the next block: again from the source, up to where reading has got to, when a look
+  // past a Ctrl-Z went ahead of the buffer. Afterwards pos_ == end_ only at the source's end.
   dos::Error Fill() {
     buf_offset_ += end_;
     pos_ = end_ = 0;
-    if (data_ended_) return dos::Error();
     std::size_t got = 0;
-    if (dos::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
-    if (got == 0) {
-      data_ended_ = true;
-      return dos::Error();
-    }
-    if (const void* z = std::memchr(buf_.data(), kCtrlZ, got)) {
-      got = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.data());
-      data_ended_ = true;
+    if (buf_offset_ < read_offset_) {
+      const std::uint64_t behind = read_offset_ - buf_offset_;
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(behind, buf_.size()));
+      if (dos::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
+      // The source has shrunk under us since these bytes were read.
+      if (got == 0) return dos::Error::FromErrno(EIO);
+    } else if (!source_ended_) {
+      if (dos::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
+      read_offset_ += got;
+      source_ended_ = got == 0;
     }
     end_ = got;
+    FindCtrlZ();
     return dos::Error();
+  }
+
+  // Points z_pos_ at the next Ctrl-Z in the buffer from pos_, or at its end.
+  void FindCtrlZ() {
+    const void* z = std::memchr(buf_.data() + pos_, kCtrlZ, end_ - pos_);
+    z_pos_ =
+        z == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(z) - buf_.data());
+  }
+
+  // At a Ctrl-Z not yet judged: reads on, block by block, to the first byte that no end mark
+  // may have behind it. Without one the data ends here; with one, every Ctrl-Z before it is
+  // dropped, and the bytes from this Ctrl-Z on are read again, if they have left the buffer.
+  dos::Error LookPastCtrlZ() {
+    const std::uint64_t z = OffsetOf(buf_.data() + pos_);
+    for (;;) {
+      const char* p = buf_.data() + pos_;
+      const char* end = buf_.data() + end_;
+      while (p < end && IsEndFiller(*p)) ++p;
+      if (p < end) {
+        drop_until_ = OffsetOf(p);
+        if (buf_offset_ > z) {
+          buf_offset_ = z;
+          pos_ = end_ = z_pos_ = 0;
+        }
+        return dos::Error();
+      }
+      pos_ = end_;
+      if (dos::Error e = Fill(); !e.ok()) return e;
+      if (pos_ == end_) {
+        ended_ = true;
+        return dos::Error();
+      }
+    }
   }
 
   ByteSource& in_;
   std::span<char> buf_;
-  std::uint64_t buf_offset_ = 0;  // offset in the data of buf_[0]
+  std::uint64_t buf_offset_ = 0;   // offset in the source of buf_[0]
+  std::uint64_t read_offset_ = 0;  // how far Read has got in the source
+  std::uint64_t drop_until_ = 0;   // a Ctrl-Z before this offset is dropped
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  bool data_ended_ = false;
+  std::size_t z_pos_ = 0;  // the next Ctrl-Z in the buffer from pos_, or end_
+  bool source_ended_ = false;
+  bool ended_ = false;  // the data has ended: the source's end, or a Ctrl-Z end mark
   bool skip_lf_ = false;
+  bool dropped_ = false;
 };
 
 // One state machine: where the current line stands, and what it still owes the output.
@@ -235,7 +307,15 @@ class Joiner {
     if (state_ != State::kLineStart) {
       if (JoinResult r = EndLine(); !r.ok()) return r;
     }
-    return {};
+    // The last line ends too, so that a line appended later stands on a line of its own.
+    if (out_.wrote()) {
+      if (dos::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) {
+        return {e, JoinStep::kWrite};
+      }
+    }
+    JoinResult done;
+    done.ctrl_z_dropped = lines_.dropped_ctrl_z();
+    return done;
   }
 
  private:
@@ -257,10 +337,10 @@ class Joiner {
     const char* from = p;  // where the written text starts
     if (*p != kBlank) {
       if (text_end == p) return dos::Error();  // a lone hyphen: no text, no entry
-      if (!at_file_start_) {
+      // Whatever stands before the first entry is a line of its own.
+      if (out_.wrote()) {
         if (dos::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
       }
-      at_file_start_ = false;
     } else {
       const char* word = p + CountBlanks(p, q);
       if (flags_.separator_mode) word += CountNonBlanks(word, q);
@@ -296,7 +376,7 @@ class Joiner {
           Begin(Kind::kContinuation);
           break;
         }
-        word_offset_ = lines_.OffsetOf(p);
+        word_offset_ = word_end_ = lines_.OffsetOf(p);
         word_size_ = 0;
         state_ = State::kWord;
         [[fallthrough]];
@@ -305,7 +385,10 @@ class Joiner {
         const std::size_t n = CountNonBlanks(p, stop);
         word_size_ += n;
         p += n;
-        if (n > 0) word_last_ = p[-1];
+        if (n > 0) {
+          word_last_ = p[-1];
+          word_end_ = lines_.OffsetOf(p);
+        }
         if (p == stop) return {};
         gap_ = 0;
         state_ = State::kGap;
@@ -360,10 +443,8 @@ class Joiner {
   dos::Error Start() {
     if (started_) return dos::Error();
     started_ = true;
-    if (kind_ != Kind::kEntry) return dos::Error();
-    const bool first = at_file_start_;
-    at_file_start_ = false;
-    return first ? dos::Error() : out_.Put(kLineEnd.data(), kLineEnd.size());
+    if (kind_ != Kind::kEntry || !out_.wrote()) return dos::Error();
+    return out_.Put(kLineEnd.data(), kLineEnd.size());
   }
 
   // Writes what the line still owes at its end, and readies the next line.
@@ -409,9 +490,11 @@ class Joiner {
   }
 
   // Writes the first `n` bytes of the current line's first word: from the read buffer while
-  // it is still there, else read again from the source.
+  // it is still there, else read again from the source, without the Ctrl-Z bytes dropped
+  // inside it.
   JoinResult PutWord(std::uint64_t n) {
-    if (const char* word = lines_.Find(word_offset_, n)) {
+    const bool whole = word_end_ - word_offset_ == word_size_;  // no Ctrl-Z inside
+    if (const char* word = whole ? lines_.Find(word_offset_, n) : nullptr) {
       if (dos::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
         return {e, JoinStep::kWrite};
       }
@@ -429,9 +512,12 @@ class Joiner {
       }
       // The listing has shrunk under us since the word was read.
       if (got == 0) return {dos::Error::FromErrno(EIO), JoinStep::kRead};
-      out_.Commit(got);
       offset += got;
-      n -= got;
+      char* const from = out_.Free();
+      const std::size_t kept =
+          static_cast<std::size_t>(std::remove(from, from + got, kCtrlZ) - from);
+      out_.Commit(kept);
+      n -= kept;
     }
     return {};
   }
@@ -440,7 +526,6 @@ class Joiner {
   OutBuffer& out_;
   const JoinFlags flags_;
 
-  bool at_file_start_ = true;
   State state_ = State::kLineStart;
   Kind kind_ = Kind::kEntry;
   bool started_ = false;           // kText: the line has written text
@@ -449,6 +534,7 @@ class Joiner {
   std::uint64_t lead_ = 0;         // a continuation line's indent
   std::uint64_t word_offset_ = 0;  // separator mode: where the first word starts
   std::uint64_t word_size_ = 0;    // ... and its length
+  std::uint64_t word_end_ = 0;     // ... and where it ends, Ctrl-Z bytes dropped inside counted
   char word_last_ = 0;             // ... and its last byte
   std::uint64_t gap_ = 0;          // ... and the blanks behind it
 };

@@ -67,14 +67,16 @@ enum class JoinStep { kNone, kRead, kWrite };
 struct JoinResult {
   dos::Error error;
   JoinStep step = JoinStep::kNone;
+  bool ctrl_z_dropped = false;  // a Ctrl-Z with text behind it was dropped
   bool ok() const { return error.ok(); }
 };
 
 // Joins the listing read from `in` into `out`: every entry line with its continuation lines on
-// one output line, CR LF between entries and none after the last. Lines end at CR, CR LF or LF;
-// the data ends at the source's end or before its first Ctrl-Z. `in_buf` and `out_buf` are the
-// read and write buffers and the only memory used, whatever the length of a line; out_buf is
-// written in halves, so that the sink may store one while the other fills. Stops at the first
+// one output line, text before the first entry on a line of its own, each line ended by CR LF.
+// Lines end at CR, CR LF or LF; the data ends at the source's end or before a Ctrl-Z with only
+// blanks, tabs, line ends and Ctrl-Z behind it; any other Ctrl-Z is dropped. `in_buf` and `out_buf`
+// are the read and write buffers and the only memory used, whatever the length of a line; out_buf
+// is written in halves, so that the sink may store one while the other fills. Stops at the first
 // failed Read, ReadAt or Write; returns only after out.Finish(), success or not.
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
                       std::span<char> out_buf, JoinFlags flags);

@@ -33,39 +33,68 @@ const std::vector<JoinCase>& Cases() {
        "README.TXT Read this first\r\n",
        kBoth,
        "UTILS.ZIP  Collection of small filemanagement tools for DOS updated weekly \r\n"
-       "README.TXT Read this first "},
+       "README.TXT Read this first \r\n"},
       {"empty listing", "", kBoth, ""},
-      {"only a line end", "\r\n", kPlain, " "},
-      {"entries without continuations", "A 1\r\nB 2\r\n", kPlain, "A 1 \r\nB 2 "},
-      {"continuation before the first entry", "  lead\r\nA x\r\n", kPlain, "lead A x "},
-      {"blank line inside an entry", "A x\r\n\r\n  more\r\n", kPlain, "A x  more "},
-      {"trailing blanks trimmed", "A x   \r\n   more   \r\n", kPlain, "A x more "},
-      {"hyphen joins without a blank", "A file-\r\n  name\r\n", kStrip, "A filename "},
-      {"hyphen kept without strip", "A file-\r\n  name\r\n", kPlain, "A file- name "},
-      {"lone hyphen line adds nothing", "A x\r\n-\r\n  y", kStrip, "A x y "},
-      {"hyphen at an entry's last line", "A multi-\r\nB x", kStrip, "A multi\r\nB x "},
-      {"separator word dropped", "A x\r\n  | more\r\n", kSep, "A x more "},
-      {"separator against the text", "A x\r\n  |text more\r\n", kSep, "A x more "},
-      {"no separator loses first word", "A x\r\n  one two\r\n", kSep, "A x two "},
-      {"single word kept whole", "A x\r\n   |\r\n", kSep, "A x    | "},
-      {"single word loses its hyphen", "A x\r\n  |-  \r\n", kBoth, "A x   |"},
-      {"hyphen as the second word", "A x\r\n  | -  \r\nB", kBoth, "A x   | \r\nB "},
-      {"hyphen before a second word", "A x\r\n  | -y\r\n", kBoth, "A x -y "},
-      {"indented lone hyphen keeps the indent", "A x\r\n   -  \r\n  y", kStrip, "A x    y "},
-      {"blanks before a stripped hyphen stay", "A x  -  \r\n  y", kStrip, "A x  y "},
-      {"tab starts an entry", "A x\r\n\tB y\r\n", kPlain, "A x \r\n\tB y "},
-      {"ctrl-z ends the data", "A x\r\nB y\x1a\r\nC z", kPlain, "A x \r\nB y "},
-      {"ctrl-z at the start of a line", "A x\r\n\x1a  more", kPlain, "A x "},
-      {"last line without line end", "A x\r\n  y", kPlain, "A x y "},
-      {"lone CR ends a line", "A x\r  more\rB", kPlain, "A x more \r\nB "},
-      {"lone LF ends a line", "A x\n  more\nB y\n", kPlain, "A x more \r\nB y "},
-      {"CR LF LF is an end and an empty line", "A x\r\n\nB y", kPlain, "A x  \r\nB y "},
-      {"LF CR is two line ends", "A\n\rB", kPlain, "A  \r\nB "},
-      {"NUL bytes are ordinary", std::string("A\0x\r\n", 5), kPlain, std::string("A\0x ", 4)},
+      {"only a line end", "\r\n", kPlain, " \r\n"},
+      {"nothing left of the text stays empty", "-\r\n", kStrip, ""},
+      {"entries without continuations", "A 1\r\nB 2\r\n", kPlain, "A 1 \r\nB 2 \r\n"},
+      // Whatever stands before the first entry is a line of its own.
+      {"header before the first entry", " intro\r\nA.ZIP desc\r\n more\r\nB.ZIP x\r\n", kPlain,
+       "intro \r\nA.ZIP desc more \r\nB.ZIP x \r\n"},
+      {"header of two lines", "  one\r\n  two\r\nA x", kPlain, "one two \r\nA x \r\n"},
+      {"one-word header kept whole", "   |\r\nA x\r\n", kSep, "   | \r\nA x \r\n"},
+      {"empty first line", "\r\nA x\r\nB y\r\n", kPlain, " \r\nA x \r\nB y \r\n"},
+      {"lone hyphen before the first entry", "-\r\nA x", kStrip, "A x \r\n"},
+      {"indented hyphen before the first entry", "  -\r\nA x", kStrip, "  \r\nA x \r\n"},
+      {"blank line inside an entry", "A x\r\n\r\n  more\r\n", kPlain, "A x  more \r\n"},
+      {"trailing blanks trimmed", "A x   \r\n   more   \r\n", kPlain, "A x more \r\n"},
+      {"hyphen joins without a blank", "A file-\r\n  name\r\n", kStrip, "A filename \r\n"},
+      {"hyphen kept without strip", "A file-\r\n  name\r\n", kPlain, "A file- name \r\n"},
+      {"lone hyphen line adds nothing", "A x\r\n-\r\n  y", kStrip, "A x y \r\n"},
+      {"hyphen at an entry's last line", "A multi-\r\nB x", kStrip, "A multi\r\nB x \r\n"},
+      {"hyphen at the last line", "A multi-", kStrip, "A multi\r\n"},
+      {"separator word dropped", "A x\r\n  | more\r\n", kSep, "A x more \r\n"},
+      {"separator against the text", "A x\r\n  |text more\r\n", kSep, "A x more \r\n"},
+      {"no separator loses first word", "A x\r\n  one two\r\n", kSep, "A x two \r\n"},
+      {"single word kept whole", "A x\r\n   |\r\n", kSep, "A x    | \r\n"},
+      {"single word loses its hyphen", "A x\r\n  |-  \r\n", kBoth, "A x   |\r\n"},
+      {"hyphen as the second word", "A x\r\n  | -  \r\nB", kBoth, "A x   | \r\nB \r\n"},
+      {"hyphen before a second word", "A x\r\n  | -y\r\n", kBoth, "A x -y \r\n"},
+      {"indented lone hyphen keeps the indent", "A x\r\n   -  \r\n  y", kStrip, "A x    y \r\n"},
+      {"blanks before a stripped hyphen stay", "A x  -  \r\n  y", kStrip, "A x  y \r\n"},
+      {"tab starts an entry", "A x\r\n\tB y\r\n", kPlain, "A x \r\n\tB y \r\n"},
+      // A Ctrl-Z with nothing but blanks, tabs, line ends and Ctrl-Z behind it ends the data.
+      {"ctrl-z at the end", "A x\r\nB y\r\n\x1a", kPlain, "A x \r\nB y \r\n"},
+      {"ctrl-z ends a line", "A x\r\nB y\x1a", kPlain, "A x \r\nB y \r\n"},
+      {"ctrl-z then filler", "A x\r\n  y\x1a \t\r\n\x1a\n  \r", kPlain, "A x y \r\n"},
+      {"ctrl-z alone", "\x1a\r\n", kPlain, ""},
+      // Any other Ctrl-Z is dropped, and what follows it read as if it were not there.
+      {"ctrl-z before an entry",
+       "A x\r\n\x1a"
+       "B y\r\n",
+       kPlain, "A x \r\nB y \r\n"},
+      {"entry appended behind the mark", "A x\r\n\x1aNEW.ZIP  new\r\n", kPlain,
+       "A x \r\nNEW.ZIP  new \r\n"},
+      {"ctrl-z inside a word", "A x\x1a\x1ay\r\n", kPlain, "A xy \r\n"},
+      {"filler behind a dropped ctrl-z is text", "A x\x1a\r\n  \x1a\t y\r\n\x1a", kPlain,
+       "A x \t y \r\n"},
+      {"ctrl-z between CR and LF", "A x\r\x1a\nB y", kPlain, "A x \r\nB y \r\n"},
+      {"ctrl-z after a dropped one",
+       "A\x1a \x1a"
+       "B\x1a\r\n",
+       kPlain, "A B \r\n"},
+      {"ctrl-z inside a lone separator word", "A x\r\n  |\x1a|  \r\nB", kSep,
+       "A x   || \r\nB \r\n"},
+      {"last line without line end", "A x\r\n  y", kPlain, "A x y \r\n"},
+      {"lone CR ends a line", "A x\r  more\rB", kPlain, "A x more \r\nB \r\n"},
+      {"lone LF ends a line", "A x\n  more\nB y\n", kPlain, "A x more \r\nB y \r\n"},
+      {"CR LF LF is an end and an empty line", "A x\r\n\nB y", kPlain, "A x  \r\nB y \r\n"},
+      {"LF CR is two line ends", "A\n\rB", kPlain, "A  \r\nB \r\n"},
+      {"NUL bytes are ordinary", std::string("A\0x\r\n", 5), kPlain, std::string("A\0x \r\n", 6)},
       {"long line kept whole", "A " + std::string(300, 'x') + "\r\n  tail", kPlain,
-       "A " + std::string(300, 'x') + " tail "},
+       "A " + std::string(300, 'x') + " tail \r\n"},
       {"255-character line keeps its blank", "A" + std::string(254, 'y') + "  \r\n  next", kPlain,
-       "A" + std::string(254, 'y') + " next "},
+       "A" + std::string(254, 'y') + " next \r\n"},
   };
   return cases;
 }
@@ -143,6 +172,7 @@ TEST(JoinStreamTest, WritesInHalfBufferBlocks) {
     in += entry + "\r\n";
     want += (i == 0 ? "" : "\r\n") + entry + " ";
   }
+  want += "\r\n";
   MemorySource source(in);
   MemorySink sink;
   std::vector<char> in_buf(4096), out_buf(4096);
@@ -226,9 +256,12 @@ TEST(JoinCorpusTest, KeepsEveryWordOfRealListings) {
         if (line_start && c != ' ' && c != '\r' && c != '\n') ++entries;
         line_start = c == '\n' || (c == '\r' && (i + 1 == data.size() || data[i + 1] != '\n'));
       }
+      // One line per entry, and one for whatever stands before the first entry; each ended.
+      const bool header = !data.empty() && (data[0] == ' ' || data[0] == '\r' || data[0] == '\n');
       std::size_t crlf = 0;
       for (std::size_t i = 0; i + 1 < out.size(); ++i) crlf += out[i] == '\r' && out[i + 1] == '\n';
-      EXPECT_EQ(crlf, entries == 0 ? 0 : entries - 1) << entry.path();
+      EXPECT_EQ(crlf, entries + (header ? 1 : 0)) << entry.path();
+      EXPECT_TRUE(out.empty() || out.ends_with("\r\n")) << entry.path();
       EXPECT_EQ(out.find('\x1a'), std::string::npos) << entry.path();
 
       for (JoinFlags flags : {kSep, kStrip, kBoth}) {
@@ -247,11 +280,61 @@ TEST(JoinCorpusTest, PipeSeparatedListing) {
   std::ifstream f(file, std::ios::binary);
   const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   const std::string out = JoinText(raw, kSep);
-  EXPECT_EQ(out.find('\n'), std::string::npos);
+  EXPECT_EQ(out.find('\n'), out.size() - 1);
   EXPECT_EQ(out.find('|'), std::string::npos);
   EXPECT_NE(out.find(" Plugin for displaying information about NTFS hard links and reparse"),
             std::string::npos);
-  EXPECT_TRUE(out.ends_with(" Source available. "));
+  EXPECT_TRUE(out.ends_with(" Source available. \r\n"));
+}
+
+// Listings whose comment header comes before the first file: the file still begins a line.
+TEST(JoinCorpusTest, HeaderKeepsOffTheFirstEntry) {
+  for (const char* folder : {"03-batpower-comments", "04-batutl-comments"}) {
+    const std::filesystem::path file =
+        std::filesystem::path(BBSJOIN_CORPUS_DIR) / folder / "FILES.BBS";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus beside the project";
+    std::ifstream f(file, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (JoinFlags flags : {kPlain, kSep, kStrip, kBoth}) {
+      const std::string out = JoinText(raw, flags);
+      const std::size_t first = out.find("BATHINTS.ZIP ALL");
+      ASSERT_NE(first, std::string::npos) << folder;
+      EXPECT_EQ(out.substr(first - 2, 2), "\r\n") << folder;
+      EXPECT_NE(out.find("\r\nNOVBH_1.DOC  What are BAT_HINTS? \r\n"), std::string::npos) << folder;
+    }
+  }
+}
+
+// A Ctrl-Z's look-ahead over a long run of blanks and line ends, across many refills of small
+// buffers: dropped when text follows, the end when none does; the result says which.
+TEST(JoinStreamTest, CtrlZLookAheadCrossesRefills) {
+  std::string filler;
+  for (int i = 0; i < 300; ++i) filler += i % 7 == 0 ? "\r\n" : i % 5 == 0 ? "\t" : " ";
+  const std::string body = "A x\r\n  | y\r\n";
+  for (std::size_t size : {1, 2, 7, 64, 4096}) {
+    for (std::size_t chunk : {std::size_t{3}, SIZE_MAX}) {
+      SCOPED_TRACE("buffers " + std::to_string(size) + ", reads " + std::to_string(chunk));
+      std::vector<char> in_buf(size), out_buf(size);
+      const std::string end = body + "\x1a" + filler + "\x1a" + filler;
+      MemorySource end_source(end, chunk);
+      MemorySink end_sink;
+      JoinResult r = JoinStream(end_source, in_buf, end_sink, out_buf, kSep);
+      EXPECT_TRUE(r.ok());
+      EXPECT_FALSE(r.ctrl_z_dropped);
+      EXPECT_EQ(end_sink.text, "A x y \r\n");
+
+      const std::string text = body + "\x1a" + filler + "\x1a" + filler + "\r\nNEW.ZIP n\r\n\x1a";
+      MemorySource text_source(text, chunk);
+      MemorySink text_sink;
+      r = JoinStream(text_source, in_buf, text_sink, out_buf, kSep);
+      EXPECT_TRUE(r.ok());
+      EXPECT_TRUE(r.ctrl_z_dropped);
+      std::string without = text;
+      without.erase(std::remove(without.begin(), without.end() - 1, '\x1a'), without.end() - 1);
+      EXPECT_EQ(text_sink.text, JoinText(without, kSep));
+      EXPECT_TRUE(text_sink.text.ends_with("\r\nNEW.ZIP n \r\n"));
+    }
+  }
 }
 
 }  // namespace

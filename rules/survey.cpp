@@ -8,6 +8,7 @@ constexpr unsigned char kCr = '\r';
 constexpr unsigned char kLf = '\n';
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kBlank = ' ';
+constexpr unsigned char kTab = '\t';
 constexpr unsigned char kHyphen = '-';
 
 bool IsLetterOrDigit(unsigned char c) {
@@ -31,21 +32,26 @@ SeparatorVerdict ListingSurvey::Separator() const {
 }
 
 void SurveyScanner::Feed(std::string_view bytes) {
-  survey_.bytes += bytes.size();
-  if (data_ended_) return;
+  bytes_ += bytes.size();
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == kCtrlZ) {
-      data_ended_ = true;
-      return;
+      if (!ctrl_z_pending_) before_ctrl_z_ = s_;
+      ctrl_z_pending_ = true;
+      continue;
     }
-    if (skip_lf_) {
-      skip_lf_ = false;
+    // Text behind a Ctrl-Z: it was no end mark, and is dropped.
+    if (ctrl_z_pending_ && c != kBlank && c != kTab && c != kCr && c != kLf) {
+      ctrl_z_pending_ = false;
+      s_.survey.ctrl_z_dropped = true;
+    }
+    if (s_.skip_lf) {
+      s_.skip_lf = false;
       if (c == kLf) continue;
     }
     if (c == kCr || c == kLf) {
       EndLine();
-      skip_lf_ = c == kCr;
+      s_.skip_lf = c == kCr;
       continue;
     }
     Byte(c);
@@ -53,62 +59,72 @@ void SurveyScanner::Feed(std::string_view bytes) {
 }
 
 void SurveyScanner::Byte(unsigned char c) {
-  if (!has_bytes_) {
-    has_bytes_ = true;
-    first_byte_ = c;
+  if (!s_.has_bytes) {
+    s_.has_bytes = true;
+    s_.first_byte = c;
   }
   if (c == kBlank) {
-    in_word_ = false;
+    s_.in_word = false;
     return;
   }
-  if (!in_word_) {
-    in_word_ = true;
-    if (words_ < 3) ++words_;
-    last_word_length_ = 0;
-    last_word_byte_ = c;
+  if (!s_.in_word) {
+    s_.in_word = true;
+    if (s_.words < 3) ++s_.words;
+    s_.last_word_length = 0;
+    s_.last_word_byte = c;
   }
-  if (last_word_length_ < 2) ++last_word_length_;
-  if (words_ == 1) {
-    first_word_length_ = last_word_length_;
-    first_word_byte_ = last_word_byte_;
+  if (s_.last_word_length < 2) ++s_.last_word_length;
+  if (s_.words == 1) {
+    s_.first_word_length = s_.last_word_length;
+    s_.first_word_byte = s_.last_word_byte;
   }
 }
 
 void SurveyScanner::EndLine() {
+  ListingSurvey& survey = s_.survey;
   // The joiner takes a last hyphen off under hyphen stripping: a word "-" at the end is gone.
   const bool hyphen_word_last =
-      strip_hyphens_ && words_ > 0 && last_word_length_ == 1 && last_word_byte_ == kHyphen;
-  const int words = words_ - (hyphen_word_last ? 1 : 0);
+      strip_hyphens_ && s_.words > 0 && s_.last_word_length == 1 && s_.last_word_byte == kHyphen;
+  const int words = s_.words - (hyphen_word_last ? 1 : 0);
   // A line that begins with a blank, or holds nothing once trimmed, continues an entry.
-  const bool entry = has_bytes_ && first_byte_ != kBlank && words > 0;
+  const bool entry = s_.has_bytes && s_.first_byte != kBlank && words > 0;
   if (entry) {
-    ++survey_.entries;
+    ++survey.entries;
   } else {
-    ++survey_.continuations;
+    ++survey.continuations;
     if (words >= 2) {
-      ++survey_.worded;
-      if (first_word_length_ == 1 && IsSeparatorByte(first_word_byte_)) {
-        if (survey_.separated == 0) {
-          survey_.separator = first_word_byte_;
-        } else if (first_word_byte_ != survey_.separator) {
-          survey_.separators_differ = true;
+      ++survey.worded;
+      if (s_.first_word_length == 1 && IsSeparatorByte(s_.first_word_byte)) {
+        if (survey.separated == 0) {
+          survey.separator = s_.first_word_byte;
+        } else if (s_.first_word_byte != survey.separator) {
+          survey.separators_differ = true;
         }
-        ++survey_.separated;
+        ++survey.separated;
       }
     }
   }
   // By the plain rule, whatever the hyphen answer: a line "-" holds text, and stays as it is.
-  if (line_number_ > 0 && (!has_bytes_ || first_byte_ == kBlank)) ++survey_.continued_later;
-  ++line_number_;
-  has_bytes_ = in_word_ = false;
-  first_byte_ = first_word_byte_ = last_word_byte_ = 0;
-  words_ = first_word_length_ = last_word_length_ = 0;
+  if (s_.line_number > 0 && (!s_.has_bytes || s_.first_byte == kBlank)) ++survey.continued_later;
+  ++s_.line_number;
+  s_.has_bytes = s_.in_word = false;
+  s_.first_byte = s_.first_word_byte = s_.last_word_byte = 0;
+  s_.words = s_.first_word_length = s_.last_word_length = 0;
 }
 
 ListingSurvey SurveyScanner::Finish() {
+  // The data ended at the Ctrl-Z: what followed it is no part of the listing.
+  if (ctrl_z_pending_) {
+    s_ = before_ctrl_z_;
+    s_.survey.end_mark = true;
+  }
   // A last line without a line end is still a line.
-  if (has_bytes_) EndLine();
-  return survey_;
+  if (s_.has_bytes) {
+    s_.survey.last_line_open = true;
+    EndLine();
+  }
+  s_.survey.bytes = bytes_;
+  return s_.survey;
 }
 
 }  // namespace reformat

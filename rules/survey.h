@@ -24,9 +24,18 @@ struct ListingSurvey {
   std::uint64_t separated = 0;     // ... whose first word is a separator word
   unsigned char separator = 0;     // the first separator word seen
   bool separators_differ = false;  // another separator word was seen too
+  bool ctrl_z_dropped = false;     // a Ctrl-Z had text behind it: the join drops it
+  bool end_mark = false;           // the data ended at a Ctrl-Z
+  bool last_line_open = false;     // the data's last line has no line end
 
-  // Nothing to join: no line after the first continues an entry. A joined listing looks so.
-  bool AlreadyJoined() const { return continued_later == 0; }
+  // Nothing to join: no line after the first continues an entry, no Ctrl-Z is to be dropped,
+  // and the last line ends. A joined listing looks so.
+  bool AlreadyJoined() const { return continued_later == 0 && !ctrl_z_dropped && !last_line_open; }
+  // Joined but for the line end after its last line, as an earlier release left a listing:
+  // copied with CR LF added, it is joined, with not a byte of its text changed.
+  bool LacksOnlyLineEnd() const {
+    return continued_later == 0 && !ctrl_z_dropped && last_line_open && !end_mark;
+  }
   SeparatorVerdict Separator() const;
 };
 
@@ -44,21 +53,29 @@ class SurveyScanner {
   void Byte(unsigned char c);
   void EndLine();
 
+  // Everything the bytes read so far have decided: kept aside at a Ctrl-Z, to go back to
+  // when nothing but an end mark's blanks, tabs and line ends follow it.
+  struct State {
+    ListingSurvey survey;
+    bool skip_lf = false;  // an LF now belongs to the CR before it
+    std::uint64_t line_number = 0;
+    // The line being read: its first byte, its words (counted up to 3), the first one and the
+    // last one (each length counted up to 2, with its first byte).
+    unsigned char first_byte = 0;
+    bool has_bytes = false;
+    bool in_word = false;
+    int words = 0;
+    int first_word_length = 0;
+    unsigned char first_word_byte = 0;
+    int last_word_length = 0;
+    unsigned char last_word_byte = 0;
+  };
+
   bool strip_hyphens_;
-  ListingSurvey survey_;
-  bool data_ended_ = false;  // a Ctrl-Z was seen
-  bool skip_lf_ = false;     // an LF now belongs to the CR before it
-  std::uint64_t line_number_ = 0;
-  // The line being read: its first byte, its words (counted up to 3), the first one and the
-  // last one (each length counted up to 2, with its first byte).
-  unsigned char first_byte_ = 0;
-  bool has_bytes_ = false;
-  bool in_word_ = false;
-  int words_ = 0;
-  int first_word_length_ = 0;
-  unsigned char first_word_byte_ = 0;
-  int last_word_length_ = 0;
-  unsigned char last_word_byte_ = 0;
+  std::uint64_t bytes_ = 0;
+  State s_;
+  State before_ctrl_z_;          // s_ as it was at the first Ctrl-Z not yet judged
+  bool ctrl_z_pending_ = false;  // a Ctrl-Z with only blanks, tabs and line ends behind it
 };
 
 }  // namespace reformat

@@ -18,12 +18,21 @@ ListingSurvey Survey(std::string_view text, bool strip, std::size_t piece = SIZE
   return scanner.Finish();
 }
 
+// What the survey says a run does with the listing.
+enum Verdict {
+  kJoin,     // something to join
+  kJoined,   // already joined: kept as it is
+  kEndOnly,  // joined but for the line end after its last line
+};
+
 struct Case {
   const char* name;
   std::string_view text;
   bool strip;
   std::uint64_t entries, continuations, continued_later;
   SeparatorVerdict separator;
+  Verdict verdict;
+  bool ctrl_z_dropped = false;
 };
 
 constexpr auto kNo = SeparatorVerdict::kNo;
@@ -31,33 +40,47 @@ constexpr auto kYes = SeparatorVerdict::kYes;
 constexpr auto kAmbiguous = SeparatorVerdict::kAmbiguous;
 
 const Case kCases[] = {
-    {"empty", "", false, 0, 0, 0, kNo},
-    {"one entry", "A.ZIP  x\r\n", false, 1, 0, 0, kNo},
-    {"bars", "A.ZIP  x\r\n  | y z\r\n  | w\r\nB.ZIP  v\r\n  | u\r\n", false, 2, 3, 3, kYes},
-    {"plain indent", "A.ZIP  x\n   more text\n   and more\n", false, 1, 2, 2, kNo},
-    {"box bar, CR only", "A.ZIP x\r \xB3 y\r \xB3 z", false, 1, 2, 2, kYes},
+    {"empty", "", false, 0, 0, 0, kNo, kJoined},
+    {"one entry", "A.ZIP  x\r\n", false, 1, 0, 0, kNo, kJoined},
+    {"bars", "A.ZIP  x\r\n  | y z\r\n  | w\r\nB.ZIP  v\r\n  | u\r\n", false, 2, 3, 3, kYes, kJoin},
+    {"plain indent", "A.ZIP  x\n   more text\n   and more\n", false, 1, 2, 2, kNo, kJoin},
+    {"box bar, CR only", "A.ZIP x\r \xB3 y\r \xB3 z", false, 1, 2, 2, kYes, kJoin},
     // A one-word continuation line says nothing about separators.
-    {"lone bar", "A.ZIP x\r\n  |\r\n  | y\r\n", false, 1, 2, 2, kYes},
-    {"mixed", "A.ZIP x\r\n  | y\r\n  more text\r\n", false, 1, 2, 2, kAmbiguous},
-    {"two separators", "A.ZIP x\r\n  | y\r\n  + z\r\n", false, 1, 2, 2, kAmbiguous},
+    {"lone bar", "A.ZIP x\r\n  |\r\n  | y\r\n", false, 1, 2, 2, kYes, kJoin},
+    {"mixed", "A.ZIP x\r\n  | y\r\n  more text\r\n", false, 1, 2, 2, kAmbiguous, kJoin},
+    {"two separators", "A.ZIP x\r\n  | y\r\n  + z\r\n", false, 1, 2, 2, kAmbiguous, kJoin},
     // Letters and digits, also code page 437 letters, are words, not separators.
-    {"one-letter words", "A.ZIP x\r\n  a y\r\n  7 z\r\n  \x82 w\r\n", false, 1, 3, 3, kNo},
-    {"bar against text", "A.ZIP x\r\n  |y z\r\n", false, 1, 1, 1, kNo},
+    {"one-letter words", "A.ZIP x\r\n  a y\r\n  7 z\r\n  \x82 w\r\n", false, 1, 3, 3, kNo, kJoin},
+    {"bar against text", "A.ZIP x\r\n  |y z\r\n", false, 1, 1, 1, kNo, kJoin},
     // Empty and all-blank lines continue an entry; a tab does not.
-    {"empty lines", "A.ZIP x\r\n\r\n   \r\n\tB.ZIP y\r\n", false, 2, 2, 2, kNo},
-    {"leading continuation", "  | x y\r\nA.ZIP z\r\n", false, 1, 1, 0, kYes},
-    // A joined listing: only its first line may begin with a blank.
-    {"joined", " x A.ZIP y z \r\nB.ZIP v ", false, 1, 1, 0, kNo},
-    // Ctrl-Z ends the data; a continuation line behind it is never joined.
-    {"ctrl-z", "A.ZIP x\r\n\x1A  | y\r\n", false, 1, 0, 0, kNo},
+    {"empty lines", "A.ZIP x\r\n\r\n   \r\n\tB.ZIP y\r\n", false, 2, 2, 2, kNo, kJoin},
+    {"leading continuation", "  | x y\r\nA.ZIP z\r\n", false, 1, 1, 0, kYes, kJoined},
+    // Joined: only the first line may begin with a blank, and the last line ends.
+    {"joined", " x \r\nA.ZIP y z \r\nB.ZIP v \r\n", false, 2, 1, 0, kNo, kJoined},
+    {"joined, CR only", "A.ZIP y z \rB.ZIP v \r", false, 2, 0, 0, kNo, kJoined},
+    // Joined as an earlier release left it: no line end after the last line.
+    {"joined without a last line end", " x A.ZIP y z \r\nB.ZIP v ", false, 1, 1, 0, kNo, kEndOnly},
+    {"one line without a line end", "A.ZIP x", false, 1, 0, 0, kNo, kEndOnly},
+    {"blanks after the last line end", "A.ZIP x\r\n  ", false, 1, 1, 1, kNo, kJoin},
+    // A Ctrl-Z with only blanks, tabs, line ends and Ctrl-Z behind it ends the data.
+    {"ctrl-z end mark", "A.ZIP x\r\n\x1A \r\n  \t\x1A\r\n  ", false, 1, 0, 0, kNo, kJoined},
+    // ... and one at the end of an open last line leaves a join to do, not just a line end.
+    {"ctrl-z after an open line", "A.ZIP x\x1A", false, 1, 0, 0, kNo, kJoin},
+    // Any other Ctrl-Z is dropped: the lines behind it count, and the join drops it.
+    {"ctrl-z before a continuation", "A.ZIP x\r\n\x1A  | y\r\n", false, 1, 1, 1, kYes, kJoin, true},
+    {"ctrl-z before an entry",
+     "A.ZIP x\r\n\x1A\r\n\x1A"
+     "B.ZIP y\r\n",
+     false, 2, 1, 1, kNo, kJoin, true},
+    {"ctrl-z inside a word", "A.ZIP x\x1Ay\r\n", false, 1, 0, 0, kNo, kJoin, true},
     // CR LF is one line end, CR CR two, LF CR two.
-    {"line ends", "A\r\n\r\r\n\rB", false, 2, 3, 3, kNo},
+    {"line ends", "A\r\n\r\r\n\rB", false, 2, 3, 3, kNo, kJoin},
     // Hyphen stripping: a line "-" is empty to the joiner, yet text to the joined-check; a
     // last word "-" is gone, so "| -" has one word left.
-    {"hyphen line, strip", "A.ZIP x\r\n-\r\n", true, 1, 1, 0, kNo},
-    {"hyphen line", "A.ZIP x\r\n-\r\n", false, 2, 0, 0, kNo},
-    {"hyphen word, strip", "A.ZIP x\r\n  | -\r\n  + y\r\n", true, 1, 2, 2, kYes},
-    {"hyphen word", "A.ZIP x\r\n  | -\r\n  + y\r\n", false, 1, 2, 2, kAmbiguous},
+    {"hyphen line, strip", "A.ZIP x\r\n-\r\n", true, 1, 1, 0, kNo, kJoined},
+    {"hyphen line", "A.ZIP x\r\n-\r\n", false, 2, 0, 0, kNo, kJoined},
+    {"hyphen word, strip", "A.ZIP x\r\n  | -\r\n  + y\r\n", true, 1, 2, 2, kYes, kJoin},
+    {"hyphen word", "A.ZIP x\r\n  | -\r\n  + y\r\n", false, 1, 2, 2, kAmbiguous, kJoin},
 };
 
 TEST(SurveyTest, CountsAndVerdicts) {
@@ -70,7 +93,9 @@ TEST(SurveyTest, CountsAndVerdicts) {
       EXPECT_EQ(s.entries, c.entries);
       EXPECT_EQ(s.continuations, c.continuations);
       EXPECT_EQ(s.continued_later, c.continued_later);
-      EXPECT_EQ(s.AlreadyJoined(), c.continued_later == 0);
+      EXPECT_EQ(s.AlreadyJoined(), c.verdict == kJoined);
+      EXPECT_EQ(s.LacksOnlyLineEnd(), c.verdict == kEndOnly);
+      EXPECT_EQ(s.ctrl_z_dropped, c.ctrl_z_dropped);
       EXPECT_EQ(s.Separator(), c.separator);
     }
   }
@@ -90,12 +115,20 @@ TEST(SurveyTest, EveryJoinedListingIsAlreadyJoined) {
       for (bool strip : {false, true}) {
         const std::string joined = JoinText(c.text, {separator, strip});
         EXPECT_TRUE(Survey(joined, strip).AlreadyJoined()) << c.name << ": " << joined;
+        // The same text with the line end an earlier release left off is joined but for it.
+        if (joined.size() > 2) {
+          const ListingSurvey old = Survey(joined.substr(0, joined.size() - 2), strip);
+          EXPECT_TRUE(old.LacksOnlyLineEnd() || old.AlreadyJoined()) << c.name << ": " << joined;
+        }
       }
     }
   }
   // The ruler that lost a dash on every run is joined once and then left.
   const std::string ruler = "A.ZIP x\r\n" + std::string(20, '-') + "\r\n";
   EXPECT_TRUE(Survey(ruler, true).AlreadyJoined());
+  // An upload appended to a joined listing stands on a line of its own: still joined.
+  const std::string uploaded = JoinText(kCases[2].text, {true, false}) + "NEWGAME.ZIP  A new\r\n";
+  EXPECT_TRUE(Survey(uploaded, false).AlreadyJoined());
 }
 
 }  // namespace
