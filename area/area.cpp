@@ -23,6 +23,11 @@ std::string StatusText(std::string_view shown) {
          strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
 }
 
+std::string CtrlZDroppedLine(std::string_view name) {
+  return "Ctrl-Z inside: " + std::string(name) +
+         " (dropped; the text behind it is part of the listing)";
+}
+
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
   const CompletionResult done = CompleteNewListings();
   for (const std::string& name : done.completed) {
@@ -52,14 +57,15 @@ AreaResult RunArea(AreaHandler& handler) {
     } else {
       const ListingPlan plan = handler.Found(name);
       RefuseToOverwriteOnlyCopy(name);
+      bool ctrl_z_dropped = false;
       if (plan.action == ListingAction::kJoin) {
         SeparatorMode = plan.flags.separator_mode;
         StripHyphens = plan.flags.strip_hyphens;
-        read.push_back({name, JoinEntries(name)});
+        read.push_back({name, JoinEntries(name, &ctrl_z_dropped)});
       } else {
-        read.push_back({name, KeepListing(name)});
+        read.push_back({name, KeepListing(name, plan.action == ListingAction::kAddLineEnd)});
       }
-      handler.Written(name, plan);
+      handler.Written(name, plan, ctrl_z_dropped);
     }
     written.push_back(name);
     SearchStatus = search.FindNext();

@@ -16,6 +16,7 @@ namespace reformat {
 enum class ListingAction {
   kJoin,  // its entries joined into "_" + name
   kKeep,  // its bytes copied unchanged into "_" + name, so the replacement puts it back as it is
+  kAddLineEnd,  // copied as kKeep, with CR LF added after its last line, which had none
 };
 
 struct ListingPlan {
@@ -30,8 +31,9 @@ class AreaHandler {
   virtual ~AreaHandler() = default;
   // Listing `name` was found; returns what to write for it. Nothing has been done to it yet.
   virtual ListingPlan Found(const std::string& name) = 0;
-  // The new listing of `name` is written and on disk.
-  virtual void Written(const std::string& name, const ListingPlan& plan) = 0;
+  // The new listing of `name` is written and on disk; `ctrl_z_dropped` when the join dropped a
+  // Ctrl-Z that had text behind it.
+  virtual void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) = 0;
   // Listing `name` was put in place from its new listing by the program itself (CompletedLine).
   virtual void Completed(const std::string& name, Completion how) = 0;
   // Every listing found is written; the replacement runs next.
@@ -46,6 +48,9 @@ class AreaHandler {
 struct AreaResult {
   std::vector<std::string> not_replaced;  // listings whose new listing is still there
 };
+
+// The line that says a listing's join dropped a Ctrl-Z with text behind it.
+std::string CtrlZDroppedLine(std::string_view name);
 
 // The status text shown before a listing is joined: "Reformatting " and `shown` (the name as it
 // is to be shown) padded to 12 columns, then "...", so that the dots line up.

@@ -114,19 +114,25 @@ class Join : public NewListingStep {
     }
     // The size that was joined: bytes appended after the last read are not in the new listing.
     if (source.reached_end()) *size = source.bytes_read();
+    ctrl_z_dropped_ = result.ctrl_z_dropped;
     // A failure only a flush along the way heard of counts as the final flush's.
     return flushed;
   }
 
+  bool ctrl_z_dropped() const { return ctrl_z_dropped_; }
+
  private:
   std::size_t head_ = 0;
+  bool ctrl_z_dropped_ = false;
 };
 
 }  // namespace
 
-dos::FileIdentity JoinEntries(const std::string& Name) {
+dos::FileIdentity JoinEntries(const std::string& Name, bool* ctrl_z_dropped) {
   Join join;
-  return MakeNewListing(Name, kJoinSites, join);
+  const dos::FileIdentity identity = MakeNewListing(Name, kJoinSites, join);
+  if (ctrl_z_dropped != nullptr) *ctrl_z_dropped = join.ctrl_z_dropped();
+  return identity;
 }
 
 void ResetJoiner() {

@@ -23,6 +23,8 @@ constexpr NewListingSites kKeepSites = {
 // Byte for byte, to the listing's end.
 class Copy : public NewListingStep {
  public:
+  explicit Copy(bool add_line_end) : add_line_end_(add_line_end) {}
+
   dos::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
     std::uint64_t copied = 0;
     for (;;) {
@@ -32,16 +34,22 @@ class Copy : public NewListingStep {
       Check(files.new_listing.Write(CopyBuf, got), site::kKeepWriteNewListing, files.new_name);
       copied += got;
     }
+    if (add_line_end_) {
+      Check(files.new_listing.Write("\r\n", 2), site::kKeepWriteNewListing, files.new_name);
+    }
     // What was appended after the last read is not in the copy (see JoinEntries).
     *size = copied;
     return dos::Error();
   }
+
+ private:
+  bool add_line_end_;
 };
 
 }  // namespace
 
-dos::FileIdentity KeepListing(const std::string& Name) {
-  Copy copy;
+dos::FileIdentity KeepListing(const std::string& Name, bool add_line_end) {
+  Copy copy(add_line_end);
   return MakeNewListing(Name, kKeepSites, copy);
 }
 

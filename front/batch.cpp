@@ -111,8 +111,8 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens) {
   return scanner.Finish();
 }
 
-// The size of the joined listing, joined into nothing.
-std::uint64_t JoinedSize(const std::string& name, JoinFlags flags) {
+// The size of the joined listing, joined into nothing; *ctrl_z_dropped as the join says.
+std::uint64_t JoinedSize(const std::string& name, JoinFlags flags, bool* ctrl_z_dropped) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   FileSource source(SurveyFile);
@@ -120,6 +120,7 @@ std::uint64_t JoinedSize(const std::string& name, JoinFlags flags) {
   const JoinResult result = JoinStream(source, DryInBuf, sink, DryOutBuf, flags);
   Check(result.error, site::kSurveyReadListing, name);
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+  *ctrl_z_dropped = result.ctrl_z_dropped;
   return sink.bytes;
 }
 
@@ -133,7 +134,9 @@ struct Planned {
 // Plans one listing from its survey; false when its separator is ambiguous under auto.
 bool PlanListing(const BatchOptions& options, Planned* p) {
   p->plan.flags.strip_hyphens = options.strip_hyphens;
-  p->plan.action = p->survey.AlreadyJoined() ? ListingAction::kKeep : ListingAction::kJoin;
+  p->plan.action = p->survey.AlreadyJoined()      ? ListingAction::kKeep
+                   : p->survey.LacksOnlyLineEnd() ? ListingAction::kAddLineEnd
+                                                  : ListingAction::kJoin;
   switch (options.separator) {
     case SeparatorChoice::kYes:
       p->plan.flags.separator_mode = true;
@@ -148,7 +151,7 @@ bool PlanListing(const BatchOptions& options, Planned* p) {
   const SeparatorVerdict verdict = p->survey.Separator();
   p->plan.flags.separator_mode = verdict == SeparatorVerdict::kYes;
   // A listing with nothing to join is kept whatever its continuation lines look like.
-  return verdict != SeparatorVerdict::kAmbiguous || p->plan.action == ListingAction::kKeep;
+  return verdict != SeparatorVerdict::kAmbiguous || p->plan.action != ListingAction::kJoin;
 }
 
 std::string AutoNote(const Planned& p) {
@@ -156,13 +159,17 @@ std::string AutoNote(const Planned& p) {
   return p.plan.flags.separator_mode ? "auto: separator yes" : "auto: separator no";
 }
 
-std::string AlreadyJoinedLine(const std::string& name) {
-  return "Already joined: " + dos::EscapeName(name) + " (left as it is)";
+std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run) {
+  std::string line = "Already joined: " + dos::EscapeName(name);
+  if (action == ListingAction::kKeep) return line + " (left as it is)";
+  return line + (dry_run ? " (a line end would be added after its last line)"
+                         : " (a line end added after its last line)");
 }
 
-void NoteAlreadyJoined(Output& out, BatchTotals& totals, const std::string& name) {
+void NoteAlreadyJoined(Output& out, BatchTotals& totals, const std::string& name,
+                       ListingAction action = ListingAction::kKeep, bool dry_run = false) {
   ++totals.already_joined;
-  out.Line(AlreadyJoinedLine(name));
+  out.Line(AlreadyJoinedLine(name, action, dry_run));
 }
 
 // A failure of one directory: counted, its report line in the log, its reason on stderr.
@@ -191,9 +198,9 @@ class BatchArea : public AreaHandler {
     planned_.push_back(p);
     return p.plan;
   }
-  void Written(const std::string& name, const ListingPlan& plan) override {
-    if (plan.action == ListingAction::kKeep) {
-      NoteAlreadyJoined(out_, totals_, name);
+  void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) override {
+    if (plan.action != ListingAction::kJoin) {
+      NoteAlreadyJoined(out_, totals_, name, plan.action);
       return;
     }
     ++totals_.joined;
@@ -202,6 +209,7 @@ class BatchArea : public AreaHandler {
         out_.Line(StatusText(dos::EscapeName(name)) + "Done." +
                   (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
     }
+    if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(dos::EscapeName(name)));
   }
   void Completed(const std::string& name, Completion how) override {
     ++totals_.completed;
@@ -265,26 +273,28 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
 
   if (options.dry_run) {
     for (const Planned& p : planned) {
-      if (p.plan.action == ListingAction::kKeep) {
-        NoteAlreadyJoined(out, totals, p.name);
+      if (p.plan.action != ListingAction::kJoin) {
+        NoteAlreadyJoined(out, totals, p.name, p.plan.action, true);
         continue;
       }
       ++totals.joined;
-      const std::uint64_t after = JoinedSize(p.name, p.plan.flags);
+      bool ctrl_z_dropped = false;
+      const std::uint64_t after = JoinedSize(p.name, p.plan.flags, &ctrl_z_dropped);
       out.Line("Would join: " + dos::EscapeName(p.name) + " (entries " +
                std::to_string(p.survey.entries) + ", continuation lines " +
                std::to_string(p.survey.continuations) + ", bytes " +
                std::to_string(p.survey.bytes) + " before, " + std::to_string(after) + " after" +
                (p.by_auto ? ", " + AutoNote(p) : "") + ")");
+      if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(dos::EscapeName(p.name)));
     }
     return;
   }
 
-  // Listings with nothing to join stay as they are: with no listing to join, the command
-  // processor, whose deletion takes every listing, is not run at all. A new listing left by an
-  // interrupted run still needs it, though: the already joined ones are then kept by copy.
+  // Listings with nothing to join stay as they are: with no listing to join (or to end), the
+  // command processor, whose deletion takes every listing, is not run at all. A new listing left
+  // by an interrupted run still needs it, though: the already joined ones are then kept by copy.
   const bool any_to_join = std::any_of(planned.begin(), planned.end(), [](const Planned& p) {
-    return p.plan.action == ListingAction::kJoin;
+    return p.plan.action != ListingAction::kKeep;
   });
   if (!planned.empty() && !any_to_join && !NewListingLeftOver()) {
     for (const Planned& p : planned) NoteAlreadyJoined(out, totals, p.name);

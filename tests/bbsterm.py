@@ -292,13 +292,21 @@ def run_answered(workdir, separator="y", hyphens="n", **kwargs):
     return term
 
 
+def reference_data(data):
+    """A listing's data: a Ctrl-Z with only blanks, tabs, line ends and Ctrl-Z behind it ends
+    it; every Ctrl-Z before the last other byte is dropped."""
+    last = max((i for i in range(len(data)) if data[i:i + 1] not in b" \t\r\n\x1a"), default=-1)
+    head, tail = data[:last + 1].replace(b"\x1a", b""), data[last + 1:]
+    return head + tail.split(b"\x1a", 1)[0]
+
+
 def reference_join(data, separator, strip):
-    """The joining rules, written out plainly: lines end at CR, CR LF or LF, the data at the
-    first Ctrl-Z; each line loses its trailing blanks and gains one blank (or loses a last
-    hyphen when stripping); a line beginning with a non-blank starts an entry; a
-    continuation line loses its first word under the separator answer, unless it is its only
-    word; entries are separated by CR LF."""
-    data = data.split(b"\x1a", 1)[0]
+    """The joining rules, written out plainly: lines end at CR, CR LF or LF, the data as
+    reference_data says; each line loses its trailing blanks and gains one blank (or loses a
+    last hyphen when stripping); a line beginning with a non-blank starts an entry, on a line
+    of its own; a continuation line loses its first word under the separator answer, unless it
+    is its only word; every line written ends with CR LF."""
+    data = reference_data(data)
     lines, at = [], 0
     while at < len(data):
         ends = [i for i in (data.find(b"\r", at), data.find(b"\n", at)) if i >= 0]
@@ -307,17 +315,16 @@ def reference_join(data, separator, strip):
         at = end + 1
         if end < len(data) and data[end:end + 2] == b"\r\n":
             at += 1
-    out, started = b"", False
+    out = b""
     for line in lines:
         text, blank = line.rstrip(b" "), b" "
         if strip and text.endswith(b"-"):
             text, blank = text[:-1], b""
         if text and text[:1] != b" ":
-            out += (b"\r\n" if started else b"") + text + blank
-            started = True
+            out += (b"\r\n" if out else b"") + text + blank
             continue
         words = [i for i in range(len(text)) if text[i:i + 1] != b" " and
                  (i == 0 or text[i - 1:i] == b" ")]
         k = 2 if separator else 1
         out += (text[words[k - 1]:] if len(words) >= k else text) + blank
-    return out
+    return out + b"\r\n" if out else out

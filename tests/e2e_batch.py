@@ -18,14 +18,15 @@ USAGE_EXIT = 64
 
 
 # Listings of several shapes: separator bars and hyphens with CR LF, plain indents with LF,
-# CR alone and a Ctrl-Z, one already joined, a code page 437 bar, a ruler of dashes.
+# CR alone and a Ctrl-Z end mark, one already joined, a code page 437 bar, a ruler of dashes.
 BARS = (b"UTILS.ZIP  Collection of small file-\r\n"
         b"           | management tools for DOS\r\n"
         b"           | updated weekly\r\n"
         b"README.TXT Read this first\r\n")
 PLAIN_LF = b"GAME.ZIP   A game\n           with plain\n           continuation lines\nX.ZIP y\n"
-CR_ONLY = b"A.ZIP  one\r  \xb3 two words\r  \xb3 three\rB.ZIP  two\r\x1a  | never read\r"
-JOINED = b"OLD.ZIP    An old file still here \r\nNEW.ZIP    New "
+CR_ONLY = b"A.ZIP  one\r  \xb3 two words\r  \xb3 three\rB.ZIP  two\r\x1a  \r\t\x1a"
+JOINED = b"OLD.ZIP    An old file still here \r\nNEW.ZIP    New \r\n"
+UPLOAD = b"NEWGAME.ZIP  A new door game\r\n"
 RULER = b"LIST.ZIP   Files\r\n" + b"-" * 20 + b"\r\n"
 MIXED = b"A.ZIP  x\r\n  | y z\r\n  plain words\r\n"
 
@@ -327,6 +328,88 @@ class FailureTest(unittest.TestCase):
             self.assertIn(b"0 already joined, 1 not replaced", r.stdout)
         finally:
             tree.close()
+
+
+class NightlyRunTest(unittest.TestCase):
+    """What a nightly run meets: uploads appended between runs, listings an earlier release
+    joined, headers before the first entry, text behind a Ctrl-Z."""
+
+    def setUp(self):
+        self.tree = Tree({})
+
+    def tearDown(self):
+        self.tree.close()
+
+    def nightly(self, *extra):
+        r = run(["--separator=auto", "--strip-hyphens=no", *extra, "a"], self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        return r.stdout.decode().splitlines()
+
+    def test_an_upload_appended_after_a_run_is_a_line_of_its_own(self):
+        self.tree.write("a/FILES.BBS", BARS)
+        self.nightly()
+        joined = reference_join(BARS, True, False)
+        self.assertEqual(self.tree.contents(), {"a/FILES.BBS": joined})
+        with open(self.tree.path("a/FILES.BBS"), "ab") as f:
+            f.write(UPLOAD)
+        self.assertIn("Already joined: FILES.BBS (left as it is)", self.nightly())
+        self.assertEqual(self.tree.contents(), {"a/FILES.BBS": joined + UPLOAD})
+        # An upload with a continuation line is joined on a line of its own too.
+        with open(self.tree.path("a/FILES.BBS"), "ab") as f:
+            f.write(b"DOOR.ZIP  A door\r\n  | for two\r\n")
+        self.assertIn(status_line("FILES.BBS") + " (auto: separator yes)", self.nightly())
+        self.assertEqual(self.tree.contents(),
+                         {"a/FILES.BBS": joined + UPLOAD[:-2] + b" \r\nDOOR.ZIP  A door for two \r\n"})
+
+    def test_a_listing_an_earlier_release_joined_gets_its_last_line_end(self):
+        # Joined but for the line end after its last line: copied with CR LF added, not a byte
+        # of the text changed, not even under hyphen stripping or a one-word first line.
+        old = b"  | OLD.ZIP  An old file \r\nNEW.ZIP  A ruler ----"
+        self.tree.write("a/FILES.BBS", old)
+        r = run(["--separator=yes", "--strip-hyphens=yes", "--dry-run", "a"], self.tree.root)
+        self.assertIn(b"Already joined: FILES.BBS (a line end would be added after its last "
+                      b"line)\n", r.stdout)
+        r = run(["--separator=yes", "--strip-hyphens=yes", "a"], self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn(b"Already joined: FILES.BBS (a line end added after its last line)\n",
+                      r.stdout)
+        self.assertIn(b"0 listings joined, 1 already joined", r.stdout)
+        self.assertEqual(self.tree.contents(), {"a/FILES.BBS": old + b"\r\n"})
+        snap = self.tree.snapshot()
+        self.assertIn("Already joined: FILES.BBS (left as it is)", self.nightly())
+        self.assertEqual(self.tree.snapshot(), snap)
+
+    def test_a_header_keeps_off_the_first_entry(self):
+        for first in (b" intro\r\n", b"\r\n"):
+            listing = first + b"A.ZIP desc\r\n more\r\nB.ZIP x\r\n"
+            with self.subTest(first=first):
+                self.tree.write("a/FILES.BBS", listing)
+                self.nightly()
+                joined = self.tree.contents()["a/FILES.BBS"]
+                self.assertEqual(joined, reference_join(listing, False, False))
+                self.assertEqual(joined.split(b"\r\n")[1], b"A.ZIP desc more ")
+                snap = self.tree.snapshot()
+                self.assertIn("Already joined: FILES.BBS (left as it is)", self.nightly())
+                self.assertEqual(self.tree.snapshot(), snap)
+
+    def test_text_behind_a_ctrl_z_is_joined_and_the_log_says_so(self):
+        listing = b"A.ZIP  x\r\n  | y\r\n\x1a" + UPLOAD + b"\x1a"
+        self.tree.write("a/FILES.BBS", listing)
+        self.tree.write("a/files.end", b"B.ZIP  z\r\n\x1a\r\n  \x1a")  # only an end mark
+        note = "Ctrl-Z inside: FILES.BBS (dropped; the text behind it is part of the listing)"
+        snap = self.tree.snapshot()
+        out = self.nightly("--dry-run")
+        self.assertEqual(self.tree.snapshot(), snap)
+        self.assertEqual(out[out.index(note) - 1][:len("Would join: FILES.BBS")],
+                         "Would join: FILES.BBS")
+        self.assertIn("Already joined: files.end (left as it is)", out)
+        out = self.nightly()
+        self.assertEqual(out[out.index(note) - 1], status_line("FILES.BBS") +
+                         " (auto: separator yes)")
+        self.assertEqual(self.tree.contents(), {
+            "a/FILES.BBS": b"A.ZIP  x y \r\nNEWGAME.ZIP  A new door game \r\n",
+            "a/files.end": b"B.ZIP  z\r\n\x1a\r\n  \x1a"})
+        self.assertEqual(len([line for line in out if line.startswith("Ctrl-Z")]), 1)
 
 
 class LeftOverTest(unittest.TestCase):

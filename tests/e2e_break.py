@@ -20,7 +20,7 @@ def big_listing(entries=600000):
     tail = b"line, as descriptions do"
     listing = b"".join((head % (i, i)) + b"\r\n            | " + tail + b"\r\n"
                        for i in range(entries))
-    joined = b"\r\n".join((head % (i, i))[:-1] + tail + b" " for i in range(entries))
+    joined = b"".join((head % (i, i))[:-1] + tail + b" \r\n" for i in range(entries))
     return listing, joined
 
 

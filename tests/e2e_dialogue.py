@@ -10,10 +10,10 @@ from bbsterm import (COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Workdir, bb
 # The new listing tells the two answers apart.
 LISTING = b"A.ZIP  one-\r\n  | two\r\n"
 JOINED = {
-    (True, True): b"A.ZIP  onetwo ",
-    (True, False): b"A.ZIP  one- two ",
-    (False, True): b"A.ZIP  one| two ",
-    (False, False): b"A.ZIP  one- | two ",
+    (True, True): b"A.ZIP  onetwo \r\n",
+    (True, False): b"A.ZIP  one- two \r\n",
+    (False, True): b"A.ZIP  one| two \r\n",
+    (False, False): b"A.ZIP  one- | two \r\n",
 }
 
 

@@ -239,7 +239,7 @@ class FaultTest(unittest.TestCase):
             self.assertEqual((term.exit_code, err), (0, b""), term.text())
             self.assertEqual(wd.read("FILES.BBS"),
                              b"UTILS.ZIP  Collection of small file- management tools \r\n"
-                             b"README.TXT Read this first ")
+                             b"README.TXT Read this first \r\n")
             st = os.stat(wd.file("FILES.BBS"))
             self.assertEqual((st.st_uid, st.st_gid, st.st_mode & 0o7777), (NOBODY, NOBODY, 0o640))
             self.assertFalse(wd.exists("_FILES.BBS"))

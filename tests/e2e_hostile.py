@@ -94,7 +94,7 @@ class HostileNamesTest(unittest.TestCase):
                 self.assertEqual(term.cursor(), cursor)
                 self.check_terminal_state(term)
                 for name in names:
-                    self.assertEqual(wd.read(name), b"A.ZIP  x y ")
+                    self.assertEqual(wd.read(name), b"A.ZIP  x y \r\n")
                     self.assertFalse(wd.exists(b"_" + name))
 
     def test_error_line_escapes_the_name(self):

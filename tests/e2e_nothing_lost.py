@@ -39,7 +39,7 @@ def joined(data):
             out[-1] += line[len(b"   | "):] + b" "
         else:
             out.append(line + b" ")
-    return b"\r\n".join(out)
+    return b"".join(line + b"\r\n" for line in out)
 
 
 def run_with_stderr(wd, argv):

@@ -22,7 +22,7 @@ def listing(tag):
 
 def joined(tag):
     """listing(tag) joined with a separator and without stripping hyphens."""
-    return b"A.ZIP  First of " + tag + b" more of " + tag + b" \r\nB.ZIP  Second "
+    return b"A.ZIP  First of " + tag + b" more of " + tag + b" \r\nB.ZIP  Second \r\n"
 
 
 def not_replaced(name):

@@ -15,9 +15,9 @@ FILES_BBS = (b"UTILS.ZIP  Collection of small file-\r\n"
              b"README.TXT Read this first\r\n")
 # Joined with a separator and without stripping hyphens.
 FILES_BBS_JOINED = (b"UTILS.ZIP  Collection of small file- management tools for DOS updated "
-                    b"weekly \r\nREADME.TXT Read this first ")
+                    b"weekly \r\nREADME.TXT Read this first \r\n")
 FILES_BAK = b"OLD.ZIP    An old file\r\n           | still here\r\n"
-FILES_BAK_JOINED = b"OLD.ZIP    An old file still here "
+FILES_BAK_JOINED = b"OLD.ZIP    An old file still here \r\n"
 
 
 def listing_order(workdir):
@@ -84,7 +84,7 @@ class ListingsTest(unittest.TestCase):
             for name in names:
                 with self.subTest(name=name):
                     self.assertIn(status_line(name), lines)
-                    self.assertEqual(wd.read(name), b"A.ZIP  x y ")
+                    self.assertEqual(wd.read(name), b"A.ZIP  x y \r\n")
             self.assertEqual(sum(line.startswith("Reformatting") for line in lines), len(names))
             self.assertEqual(sorted(n for n in wd.names() if n.startswith(b"_")), [])
             self.assertEqual(wd.read("FILES.OLD"), b"left over")
@@ -115,7 +115,7 @@ class ListingsTest(unittest.TestCase):
                     length = len(name) - name.count(b"\x07")
                     pad = 12 - length if length <= 12 else 1
                     self.assertIn("Reformatting " + shown + " " * pad + "...Done.", lines)
-                    self.assertEqual(wd.read(name), b"A.ZIP  x ")
+                    self.assertEqual(wd.read(name), b"A.ZIP  x \r\n")
                     self.assertFalse(wd.exists(b"_" + name))
             cells = [cell for row in term.screen.buffer.values() for cell in row.values()]
             self.assertEqual({(c.fg, c.bg, c.bold, c.reverse) for c in cells},
@@ -177,7 +177,7 @@ class FailureTest(unittest.TestCase):
             self.assertIn("bbsjoin: %s: Permission denied" % locked, lines)
             self.assertNotIn(COMPLETE, lines)
             for name in order[:at]:
-                self.assertEqual(wd.read("_" + name), b"A.ZIP  xy ")
+                self.assertEqual(wd.read("_" + name), b"A.ZIP  xy \r\n")
             for name in order[at:]:
                 self.assertFalse(wd.exists("_" + name), name)
                 os.chmod(wd.file(name), 0o644)

@@ -1,6 +1,7 @@
 // Fuzzes the entry joiner. The first byte picks the flags and the buffer sizes; the rest is
 // the listing. The output is checked against a plain model of the joining rules, and against
-// the rules' promises: no Ctrl-Z, no line end but CR LF, no non-blank byte lost or reordered.
+// the rules' promises: no Ctrl-Z, no line end but CR LF, each line ended, no non-blank byte
+// lost or reordered.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "dos/line_end.h"
 #include "rules/join.h"
+#include "rules/survey.h"
 
 namespace {
 
@@ -20,9 +22,25 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
+// The listing's data: a Ctrl-Z with only blanks, tabs, line ends and Ctrl-Z behind it ends it;
+// every Ctrl-Z before the last other byte is dropped.
+std::string ModelData(std::string_view listing) {
+  const std::size_t last_text = listing.find_last_not_of(std::string_view(" \t\r\n\x1a", 5));
+  std::string data;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i] != '\x1a') {
+      data += listing[i];
+    } else if (last_text == std::string_view::npos || i > last_text) {
+      break;
+    }
+  }
+  return data;
+}
+
 // The rules written as plainly as possible: split into lines first, then join.
-std::string ModelJoin(std::string_view data, JoinFlags flags) {
-  data = data.substr(0, data.find('\x1a'));
+std::string ModelJoin(std::string_view listing, JoinFlags flags) {
+  const std::string kept = ModelData(listing);
+  const std::string_view data = kept;
   std::vector<std::string> lines;
   std::size_t i = 0;
   while (i < data.size()) {
@@ -36,7 +54,6 @@ std::string ModelJoin(std::string_view data, JoinFlags flags) {
     if (data[end] == '\r' && i < data.size() && data[i] == '\n') ++i;
   }
   std::string out;
-  bool first_entry = true;
   for (std::string line : lines) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (flags.strip_hyphens && !line.empty() && line.back() == '-') {
@@ -45,8 +62,7 @@ std::string ModelJoin(std::string_view data, JoinFlags flags) {
       line += ' ';
     }
     if (!line.empty() && line[0] != ' ') {
-      if (!first_entry) out += "\r\n";
-      first_entry = false;
+      if (!out.empty()) out += "\r\n";
       out += line;
       continue;
     }
@@ -58,6 +74,7 @@ std::string ModelJoin(std::string_view data, JoinFlags flags) {
     }
     out += start == std::string::npos ? line : line.substr(start);
   }
+  if (!out.empty()) out += "\r\n";
   return out;
 }
 
@@ -106,7 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (out[i] == '\r') Require(i + 1 < out.size() && out[i + 1] == '\n');
     if (out[i] == '\n') Require(i > 0 && out[i - 1] == '\r');
   }
-  const std::string in_ink = Ink(listing.substr(0, listing.find('\x1a')));
+  Require(out.empty() || out.ends_with("\r\n"));
+  // A second batch run keeps what the first wrote.
+  reformat::SurveyScanner survey(flags.strip_hyphens);
+  survey.Feed(out);
+  Require(survey.Finish().AlreadyJoined());
+  const std::string in_ink = Ink(ModelData(listing));
   if (!flags.separator_mode && !flags.strip_hyphens) {
     Require(Ink(out) == in_ink);
   } else {
