@@ -93,7 +93,7 @@ def make_listing(rng, tag, size):
         joined.append(b"".join(pieces))
         total += len(chunk)
         i += 1
-    return b"".join(raw), b"\r\n".join(joined)
+    return b"".join(raw), b"".join(line + b"\r\n" for line in joined)
 
 
 class Call:

@@ -29,7 +29,7 @@ COMMAND = [BBSJOIN, "--separator=yes", "--strip-hyphens=no", "--recursive", "are
 LISTINGS = [("areas/dos/FILES.BBS", 300_000), ("areas/dos/files.new", 3_000),
             ("areas/games/Files.Bbs", 5_000), ("areas/misc/old/FILES.BBS", 2_000)]
 # Already joined: kept by copy, so that the deletion cannot take it.
-KEPT = ("areas/misc/old/FILES.OLD", b"OLD.ZIP    Joined long ago \r\nNEW.ZIP    Also ")
+KEPT = ("areas/misc/old/FILES.OLD", b"OLD.ZIP    Joined long ago \r\nNEW.ZIP    Also \r\n")
 
 
 @unittest.skipUnless(TRACER and os.path.exists(TRACER), "crash_tracer is built on Linux only")
