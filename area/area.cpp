@@ -23,11 +23,6 @@ std::string StatusText(std::string_view shown) {
          strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
 }
 
-std::string CtrlZDroppedLine(std::string_view name) {
-  return "Ctrl-Z inside: " + std::string(name) +
-         " (dropped; the text behind it is part of the listing)";
-}
-
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
   const CompletionResult done = CompleteNewListings();
   for (const std::string& name : done.completed) {

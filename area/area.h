@@ -49,9 +49,6 @@ struct AreaResult {
   std::vector<std::string> not_replaced;  // listings whose new listing is still there
 };
 
-// The line that says a listing's join dropped a Ctrl-Z with text behind it.
-std::string CtrlZDroppedLine(std::string_view name);
-
 // The status text shown before a listing is joined: "Reformatting " and `shown` (the name as it
 // is to be shown) padded to 12 columns, then "...", so that the dots line up.
 std::string StatusText(std::string_view shown);

@@ -166,6 +166,12 @@ std::string AlreadyJoinedLine(const std::string& name, ListingAction action, boo
                          : " (a line end added after its last line)");
 }
 
+// The line that says a listing's join drops a Ctrl-Z with text behind it.
+std::string CtrlZDroppedLine(const std::string& name) {
+  return "Ctrl-Z inside: " + dos::EscapeName(name) +
+         " (dropped; the text behind it is part of the listing)";
+}
+
 void NoteAlreadyJoined(Output& out, BatchTotals& totals, const std::string& name,
                        ListingAction action = ListingAction::kKeep, bool dry_run = false) {
   ++totals.already_joined;
@@ -209,7 +215,7 @@ class BatchArea : public AreaHandler {
         out_.Line(StatusText(dos::EscapeName(name)) + "Done." +
                   (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
     }
-    if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(dos::EscapeName(name)));
+    if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
     ++totals_.completed;
@@ -285,7 +291,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
                std::to_string(p.survey.continuations) + ", bytes " +
                std::to_string(p.survey.bytes) + " before, " + std::to_string(after) + " after" +
                (p.by_auto ? ", " + AutoNote(p) : "") + ")");
-      if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(dos::EscapeName(p.name)));
+      if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(p.name));
     }
     return;
   }

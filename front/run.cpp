@@ -47,11 +47,11 @@ class DialogueArea : public AreaHandler {
     CheckConsole(dos::WriteConsole(StatusText(name)), site::kWriteStatus);
     return {ListingAction::kJoin, flags_};
   }
-  void Written(const std::string& name, const ListingPlan&, bool ctrl_z_dropped) override {
-    CheckConsole(dos::WriteConsole("Done.\r\n"), site::kWriteDone);
-    if (ctrl_z_dropped) {
-      CheckConsole(dos::WriteConsole(CtrlZDroppedLine(name) + "\r\n"), site::kWriteDone);
-    }
+  void Written(const std::string&, const ListingPlan&, bool ctrl_z_dropped) override {
+    CheckConsole(
+        dos::WriteConsole(ctrl_z_dropped ? "Done. (Ctrl-Z dropped: text behind it kept)\r\n"
+                                         : "Done.\r\n"),
+        site::kWriteDone);
   }
   void Completed(const std::string& name, Completion how) override {
     CheckConsole(dos::WriteConsole(CompletedLine(name, how) + "\r\n"), site::kWriteCompleted);

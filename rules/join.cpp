@@ -4,7 +4,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
+#include "dos/buffer_sizes.h"
 #include "dos/line_end.h"
 
 namespace reformat {
@@ -17,6 +19,10 @@ constexpr char kCtrlZ = '\x1A';
 constexpr char kBlank = ' ';
 constexpr char kHyphen = '-';
 constexpr std::string_view kLineEnd = "\r\n";
+
+// Offsets into a listing and counts of its bytes. A file on MS-DOS holds less than 4 GiB, and
+// 32 bits there take half the code of 64 in the one segment the program's code must fit.
+using Count = std::conditional_t<dos::kSmallSegment, std::uint32_t, std::uint64_t>;
 
 // Collects output in one half of out_buf and hands it to the sink a half at a time, filling
 // the other half meanwhile: the sink may still be reading the half it was given last.
@@ -33,14 +39,13 @@ class OutBuffer {
       // Text that would not fit an empty buffer goes straight through, and must be stored
       // before the read buffer that holds it is filled again.
       if (n >= buf_.size()) {
-        wrote_ = true;
+        flushed_ = true;
         if (dos::Error e = sink_.Write(text, n); !e.ok()) return e;
         return sink_.Finish();
       }
     }
     std::memcpy(buf_.data() + used_, text, n);
     used_ += n;
-    wrote_ = wrote_ || n > 0;
     return dos::Error();
   }
 
@@ -49,20 +54,18 @@ class OutBuffer {
       if (dos::Error e = Flush(); !e.ok()) return e;
     }
     buf_[used_++] = c;
-    wrote_ = true;
     return dos::Error();
   }
 
-  dos::Error PutBlanks(std::uint64_t n) {
+  dos::Error PutBlanks(Count n) {
     while (n > 0) {
       if (used_ == buf_.size()) {
         if (dos::Error e = Flush(); !e.ok()) return e;
       }
-      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(n, Room()));
+      const std::size_t part = static_cast<std::size_t>(std::min<Count>(n, Room()));
       std::memset(buf_.data() + used_, kBlank, part);
       used_ += part;
       n -= part;
-      wrote_ = true;
     }
     return dos::Error();
   }
@@ -71,18 +74,16 @@ class OutBuffer {
   // when there is none. Commit(n) then takes n bytes of it.
   char* Free() { return buf_.data() + used_; }
   std::size_t Room() const { return buf_.size() - used_; }
-  void Commit(std::size_t n) {
-    used_ += n;
-    wrote_ = wrote_ || n > 0;
-  }
+  void Commit(std::size_t n) { used_ += n; }
 
   // Whether any byte has been put.
-  bool wrote() const { return wrote_; }
+  bool wrote() const { return flushed_ || used_ > 0; }
 
   dos::Error Flush() {
     if (used_ == 0) return dos::Error();
     std::size_t n = used_;
     used_ = 0;
+    flushed_ = true;
     dos::Error e = sink_.Write(buf_.data(), n);
     std::swap(buf_, other_);
     // A buffer too small to halve is filled again at once: its bytes must be stored first.
@@ -95,7 +96,7 @@ class OutBuffer {
   std::span<char> buf_;
   std::span<char> other_;
   std::size_t used_ = 0;
-  bool wrote_ = false;
+  bool flushed_ = false;  // bytes have been handed to the sink
 };
 
 // Eight bytes a step: the first byte that differs from a blank is the lowest differing byte
@@ -146,22 +147,8 @@ class LineReader {
   // The next piece, its line end taken; *more is false at the end of the data.
   dos::Error Next(Piece* piece, bool* more) {
     for (;;) {
-      if (pos_ == end_ && !ended_) {
-        if (dos::Error e = Fill(); !e.ok()) return e;
-        if (pos_ == end_) ended_ = true;
-      }
-      if (ended_) {
-        *more = false;
-        return dos::Error();
-      }
-      if (pos_ == z_pos_) {
-        if (OffsetOf(buf_.data() + pos_) >= drop_until_) {
-          if (dos::Error e = LookPastCtrlZ(); !e.ok()) return e;
-          continue;
-        }
-        dropped_ = true;
-        ++pos_;
-        FindCtrlZ();
+      if (pos_ == z_pos_) {  // the buffer's end, or a Ctrl-Z
+        if (dos::Error e = Advance(more); !e.ok() || !*more) return e;
         continue;
       }
       if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill or a dropped Ctrl-Z
@@ -190,18 +177,16 @@ class LineReader {
   bool dropped_ctrl_z() const { return dropped_; }
 
   // Where in the source the byte at `p`, in the buffer, stands.
-  std::uint64_t OffsetOf(const char* p) const {
-    return buf_offset_ + static_cast<std::uint64_t>(p - buf_.data());
-  }
+  Count OffsetOf(const char* p) const { return buf_offset_ + static_cast<Count>(p - buf_.data()); }
 
   // The `n` bytes from `offset` in the source while they are still in the buffer, else nullptr.
-  const char* Find(std::uint64_t offset, std::uint64_t n) const {
+  const char* Find(Count offset, Count n) const {
     if (offset < buf_offset_ || offset + n > buf_offset_ + end_) return nullptr;
     return buf_.data() + (offset - buf_offset_);
   }
 
   // Reads bytes of the source again, wherever the buffer stands.
-  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+  dos::Error ReadAt(Count offset, char* buf, std::size_t cap, std::size_t* got) {
     return in_.ReadAt(offset, buf, cap, got);
   }
 
@@ -213,9 +198,8 @@ class LineReader {
     pos_ = end_ = 0;
     std::size_t got = 0;
     if (buf_offset_ < read_offset_) {
-      const std::uint64_t behind = read_offset_ - buf_offset_;
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(behind, buf_.size()));
+      const Count behind = read_offset_ - buf_offset_;
+      const std::size_t want = static_cast<std::size_t>(std::min<Count>(behind, buf_.size()));
       if (dos::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
       // The source has shrunk under us since these bytes were read.
       if (got == 0) return dos::Error::FromErrno(EIO);
@@ -236,11 +220,28 @@ class LineReader {
         z == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(z) - buf_.data());
   }
 
-  // At a Ctrl-Z not yet judged: reads on, block by block, to the first byte that no end mark
-  // may have behind it. Without one the data ends here; with one, every Ctrl-Z before it is
-  // dropped, and the bytes from this Ctrl-Z on are read again, if they have left the buffer.
-  dos::Error LookPastCtrlZ() {
-    const std::uint64_t z = OffsetOf(buf_.data() + pos_);
+  // At the buffer's end, fills it again; at a Ctrl-Z, drops it when text is known to follow it,
+  // else reads on, block by block, to the first byte that no end mark may have behind it.
+  // Without one the data ends at the Ctrl-Z; with one, every Ctrl-Z before it is dropped, and
+  // the bytes from this Ctrl-Z on are read again, if they have left the buffer. *more is false
+  // once the data has ended.
+  [[gnu::noinline]] dos::Error Advance(bool* more) {
+    *more = false;
+    if (ended_) return dos::Error();
+    if (pos_ == end_) {
+      if (dos::Error e = Fill(); !e.ok()) return e;
+      ended_ = pos_ == end_;
+      *more = !ended_;
+      return dos::Error();
+    }
+    const Count z = OffsetOf(buf_.data() + pos_);
+    *more = true;
+    if (z < drop_until_) {
+      dropped_ = true;
+      ++pos_;
+      FindCtrlZ();
+      return dos::Error();
+    }
     for (;;) {
       const char* p = buf_.data() + pos_;
       const char* end = buf_.data() + end_;
@@ -257,6 +258,7 @@ class LineReader {
       if (dos::Error e = Fill(); !e.ok()) return e;
       if (pos_ == end_) {
         ended_ = true;
+        *more = false;
         return dos::Error();
       }
     }
@@ -264,9 +266,9 @@ class LineReader {
 
   ByteSource& in_;
   std::span<char> buf_;
-  std::uint64_t buf_offset_ = 0;   // offset in the source of buf_[0]
-  std::uint64_t read_offset_ = 0;  // how far Read has got in the source
-  std::uint64_t drop_until_ = 0;   // a Ctrl-Z before this offset is dropped
+  Count buf_offset_ = 0;   // offset in the source of buf_[0]
+  Count read_offset_ = 0;  // how far Read has got in the source
+  Count drop_until_ = 0;   // a Ctrl-Z before this offset is dropped
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t z_pos_ = 0;  // the next Ctrl-Z in the buffer from pos_, or end_
@@ -421,7 +423,7 @@ class Joiner {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
     if (q == p) {
-      held_blanks_ += static_cast<std::uint64_t>(stop - p);
+      held_blanks_ += static_cast<Count>(stop - p);
       return dos::Error();
     }
     const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
@@ -435,7 +437,7 @@ class Joiner {
       if (dos::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok()) return e;
     }
     held_hyphen_ = hold;
-    held_blanks_ = static_cast<std::uint64_t>(stop - q);
+    held_blanks_ = static_cast<Count>(stop - q);
     return dos::Error();
   }
 
@@ -492,7 +494,7 @@ class Joiner {
   // Writes the first `n` bytes of the current line's first word: from the read buffer while
   // it is still there, else read again from the source, without the Ctrl-Z bytes dropped
   // inside it.
-  JoinResult PutWord(std::uint64_t n) {
+  JoinResult PutWord(Count n) {
     const bool whole = word_end_ - word_offset_ == word_size_;  // no Ctrl-Z inside
     if (const char* word = whole ? lines_.Find(word_offset_, n) : nullptr) {
       if (dos::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
@@ -500,12 +502,12 @@ class Joiner {
       }
       return {};
     }
-    std::uint64_t offset = word_offset_;
+    Count offset = word_offset_;
     while (n > 0) {
       if (out_.Room() == 0) {
         if (dos::Error e = out_.Flush(); !e.ok()) return {e, JoinStep::kWrite};
       }
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, out_.Room()));
+      const std::size_t want = static_cast<std::size_t>(std::min<Count>(n, out_.Room()));
       std::size_t got = 0;
       if (dos::Error e = lines_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
         return {e, JoinStep::kRead};
@@ -528,15 +530,15 @@ class Joiner {
 
   State state_ = State::kLineStart;
   Kind kind_ = Kind::kEntry;
-  bool started_ = false;           // kText: the line has written text
-  bool held_hyphen_ = false;       // kText: a final hyphen not yet written
-  std::uint64_t held_blanks_ = 0;  // kText: blanks not yet written
-  std::uint64_t lead_ = 0;         // a continuation line's indent
-  std::uint64_t word_offset_ = 0;  // separator mode: where the first word starts
-  std::uint64_t word_size_ = 0;    // ... and its length
-  std::uint64_t word_end_ = 0;     // ... and where it ends, Ctrl-Z bytes dropped inside counted
-  char word_last_ = 0;             // ... and its last byte
-  std::uint64_t gap_ = 0;          // ... and the blanks behind it
+  bool started_ = false;      // kText: the line has written text
+  bool held_hyphen_ = false;  // kText: a final hyphen not yet written
+  Count held_blanks_ = 0;     // kText: blanks not yet written
+  Count lead_ = 0;            // a continuation line's indent
+  Count word_offset_ = 0;     // separator mode: where the first word starts
+  Count word_size_ = 0;       // ... and its length
+  Count word_end_ = 0;        // ... and where it ends, Ctrl-Z bytes dropped inside counted
+  char word_last_ = 0;        // ... and its last byte
+  Count gap_ = 0;             // ... and the blanks behind it
 };
 
 }  // namespace

@@ -15,13 +15,13 @@ enum class SeparatorVerdict {
 };
 
 struct ListingSurvey {
-  std::uint64_t bytes = 0;          // every byte given, past a Ctrl-Z too
-  std::uint64_t entries = 0;        // entry lines
-  std::uint64_t continuations = 0;  // continuation lines, wherever they stand
+  std::size_t bytes = 0;          // every byte given, past a Ctrl-Z too
+  std::size_t entries = 0;        // entry lines
+  std::size_t continuations = 0;  // continuation lines, wherever they stand
   // Lines after the first that begin with a blank or are empty: the joiner would glue them on.
-  std::uint64_t continued_later = 0;
-  std::uint64_t worded = 0;        // continuation lines of two or more words
-  std::uint64_t separated = 0;     // ... whose first word is a separator word
+  std::size_t continued_later = 0;
+  std::size_t worded = 0;        // continuation lines of two or more words
+  std::size_t separated = 0;     // ... whose first word is a separator word
   unsigned char separator = 0;     // the first separator word seen
   bool separators_differ = false;  // another separator word was seen too
   bool ctrl_z_dropped = false;     // a Ctrl-Z had text behind it: the join drops it
@@ -58,7 +58,7 @@ class SurveyScanner {
   struct State {
     ListingSurvey survey;
     bool skip_lf = false;  // an LF now belongs to the CR before it
-    std::uint64_t line_number = 0;
+    std::size_t line_number = 0;
     // The line being read: its first byte, its words (counted up to 3), the first one and the
     // last one (each length counted up to 2, with its first byte).
     unsigned char first_byte = 0;
@@ -72,7 +72,7 @@ class SurveyScanner {
   };
 
   bool strip_hyphens_;
-  std::uint64_t bytes_ = 0;
+  std::size_t bytes_ = 0;
   State s_;
   State before_ctrl_z_;          // s_ as it was at the first Ctrl-Z not yet judged
   bool ctrl_z_pending_ = false;  // a Ctrl-Z with only blanks, tabs and line ends behind it

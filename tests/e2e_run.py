@@ -138,6 +138,20 @@ class ListingsTest(unittest.TestCase):
             self.assertEqual((wd.read("out.txt"), wd.read("err.txt")), (b"", b""))
 
 
+    def test_text_behind_a_ctrl_z_is_joined_and_its_status_line_says_so(self):
+        # An entry appended behind an old end mark survives; a plain end mark says nothing.
+        listings = {"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n\x1aNEW.ZIP  new\r\n\x1a",
+                    "FILES.END": b"B.ZIP  z\r\n\x1a\r\n"}
+        with Workdir(listings) as wd:
+            term = run_answered(wd, "y", "n")
+            self.assertEqual(term.exit_code, 0, term.text())
+            self.assertIn(status_line("FILES.BBS") + " (Ctrl-Z dropped: text behind it kept)",
+                          term.lines())
+            self.assertIn(status_line("FILES.END"), term.lines())
+            self.assertEqual(wd.snapshot(), {b"FILES.BBS": b"A.ZIP  x y \r\nNEW.ZIP  new \r\n",
+                                             b"FILES.END": b"B.ZIP  z \r\n"})
+
+
 class UnprivilegedTest(unittest.TestCase):
     @unittest.skipUnless(os.geteuid() == 0, "running as nobody needs root")
     def test_a_user_without_privileges_rewrites_own_listings(self):
