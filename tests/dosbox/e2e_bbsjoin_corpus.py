@@ -81,9 +81,11 @@ class CorpusTest(unittest.TestCase):
                 self.assertEqual(self.drive.result.codes[index], host_code)
                 dos_log = normalised_log(self.drive.text(tree + ".LOG"))
                 # DOSBox's COMMAND.COM renames nothing with wildcards: BBSJOIN.EXE puts each new
-                # listing in place itself and says so, where bbscmd leaves nothing to do.
+                # listing in place itself and says so, where bbscmd leaves nothing to do. A
+                # listing joined but for its last line end is rewritten too.
                 completed = [line for line in dos_log.split("\n") if line.startswith("Completed:")]
-                joined = host_log.count("Reformatting ")
+                joined = (host_log.count("Reformatting ") +
+                          host_log.count(" (a line end added after its last line)"))
                 self.assertEqual(len(completed), joined)
                 for line in completed:
                     self.assertRegex(line, r"^Completed: FILES\.BBS \(from _FILES\.BBS, left by "
