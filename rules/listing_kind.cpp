@@ -253,13 +253,28 @@ bool MsCompress(const Head& h) {
   return h.Is(0, "SZDD\x88\xF0\x27\x33") || h.Is(0, "KWAJ\x88\xF0\x27\xD1");
 }
 
+// No signature, but plainly not text: at least one byte in 16 of the head, and at least 16 in
+// all, is a control byte that text never holds. NUL (padding), tab, the line ends, vertical
+// tab, form feed, Ctrl-Z (an end mark) and Esc (colour codes) never count, nor does any byte
+// of 0x7F or above (every code page's letters), so no listing in any code page is taken for it.
+bool BinaryData(const Head& h) {
+  std::size_t control = 0;
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    const int c = h.At(i);
+    if ((c >= 0x01 && c <= 0x08) || (c >= 0x0E && c <= 0x19) || (c >= 0x1C && c <= 0x1F)) {
+      ++control;
+    }
+  }
+  return control >= 16 && control * 16 >= h.size();
+}
+
 struct Signature {
   bool (*matches)(const Head&);
   std::string_view appears_as;
 };
 
 // The one table of formats a listing is told from. A Windows executable is checked before the
-// DOS one it extends.
+// DOS one it extends; binary data of no known format comes last.
 constexpr Signature kSignatures[] = {
     {Zip, "a ZIP archive"},
     {Arj, "an ARJ archive"},
@@ -281,6 +296,7 @@ constexpr Signature kSignatures[] = {
     {Png, "a PNG image"},
     {Jpeg, "a JPEG image"},
     {Pdf, "a PDF document"},
+    {BinaryData, "binary data"},
 };
 
 }  // namespace

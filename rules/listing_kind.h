@@ -14,8 +14,8 @@ inline constexpr std::size_t kSignatureBytes = 2048;
 
 // What `head` (a file's first kSignatureBytes bytes, or the whole file when it is shorter)
 // appears to be when it bears the signature of an archive, executable, image or other binary
-// format, e.g. "a ZIP archive"; empty for anything else. Every signature holds bytes or a
-// structure that no text can have, so a listing in any code page never matches.
+// format, e.g. "a ZIP archive", or "binary data" when it holds control bytes no text holds;
+// empty for anything else. Neither test passes text in any code page.
 std::string_view ForeignFormat(std::string_view head);
 
 // Ends the run with error 11 at `where` and "NAME: appears to be ..., not a listing; nothing

@@ -217,6 +217,45 @@ TEST(ListingKindTest, TextIsAlwaysAListing) {
   for (const std::string& line : lines) EXPECT_EQ(ForeignFormat(line), "") << line;
 }
 
+// Bytes of a small linear congruential generator: the same "binary file" on every run.
+std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
+  std::string out(size, '\0');
+  for (char& c : out) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return out;
+}
+
+TEST(ListingKindTest, ControlBytesNoTextHoldsMakeBinaryData) {
+  struct Case {
+    const char* what;
+    std::string head;
+    std::string_view want;
+  };
+  // 2048 bytes of text with `n` bytes 0x10 (a CP437 arrow) spread over it.
+  auto sprinkled = [](std::size_t n) {
+    std::string head(kSignatureBytes, 'x');
+    for (std::size_t i = 0; i < n; ++i) head[i * (kSignatureBytes / n)] = '\x10';
+    return head;
+  };
+  const Case cases[] = {
+      {"a database of no known format", NoiseBytes(20000, 7).substr(0, kSignatureBytes),
+       "binary data"},
+      {"its short twin", NoiseBytes(300, 11), "binary data"},
+      {"one byte in 16", sprinkled(kSignatureBytes / 16), "binary data"},
+      {"one fewer", sprinkled(kSignatureBytes / 16 - 1), ""},
+      {"16 of 256 bytes", std::string(240, 'A') + std::string(16, '\x01'), "binary data"},
+      {"15 control bytes are never enough", std::string(15, '\x02'), ""},
+      {"NUL padding, Esc, Ctrl-Z and form feeds do not count",
+       std::string(600, '\0') + std::string(100, '\x1B') + std::string(100, '\x1A') +
+           std::string(100, '\f') + std::string(100, '\v') + std::string(100, '\t'),
+       ""},
+      {"code page letters do not count", std::string(1000, '\x7F') + std::string(1000, '\xFF'), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ForeignFormat(c.head), c.want) << c.what;
+}
+
 TEST(ListingKindTest, RealListingsAreListings) {
   const std::filesystem::path corpus = BBSJOIN_CORPUS_DIR;
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
