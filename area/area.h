@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "area/complete.h"
+#include "area/replace.h"
 #include "rules/join.h"
 
 namespace reformat {
@@ -38,6 +39,8 @@ class AreaHandler {
   virtual void Completed(const std::string& name, Completion how) = 0;
   // Every listing found is written; the replacement runs next.
   virtual void BeforeReplacement() = 0;
+  // The command processor could not be started (NotStartedLine); called before NotReplaced.
+  virtual void CommandProcessorNotStarted(const NotStarted& failure) = 0;
   // The new listing of `name` is still there after the replacement.
   virtual void NotReplaced(const std::string& name) = 0;
   // Listing `name` changed after its new listing was written, so nothing was replaced; called

@@ -1,5 +1,7 @@
 #include "area/replace.h"
 
+#include <cstdio>
+
 #include "dos/environment.h"
 #include "dos/exec.h"
 #include "dos/file.h"
@@ -16,19 +18,31 @@ std::string CommandProcessorPath(const std::optional<std::string>& comspec,
 
 namespace {
 
-void RunCommandProcessor(std::string_view tail) {
+void RunCommandProcessor(std::string_view tail, std::optional<NotStarted>* not_started) {
   const std::string path = CommandProcessorPath(dos::FindVariable("COMSPEC"), dos::ProgramPath());
   int status;
   // Neither a failed start nor a failed command stops the run; what the commands left on disk
-  // is checked afterwards.
-  (void)dos::Execute(path, tail, &status);
+  // is checked afterwards. Only the first failed start is told: the second is its repetition.
+  if (const dos::Error e = dos::Execute(path, tail, &status); !e.ok() && !*not_started) {
+    *not_started = NotStarted{path, e};
+  }
 }
 
 }  // namespace
 
-void ReplaceOldListings() {
-  RunCommandProcessor(kDeleteOldListings);
-  RunCommandProcessor(kRenameNewListings);
+std::optional<NotStarted> ReplaceOldListings() {
+  std::optional<NotStarted> not_started;
+  RunCommandProcessor(kDeleteOldListings, &not_started);
+  RunCommandProcessor(kRenameNewListings, &not_started);
+  return not_started;
+}
+
+std::string NotStartedLine(const NotStarted& failure, std::string_view shown_path) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", failure.error.code() & 0xFF);
+  return "Command processor not started: " +
+         (failure.path.empty() ? std::string("(COMSPEC is empty)") : std::string(shown_path)) +
+         " (error " + number + ": " + failure.error.Reason() + ")";
 }
 
 std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined) {

@@ -36,6 +36,7 @@ inline constexpr dos::Location kLockDirectory{0x0002, 0x00E0};
 inline constexpr dos::Location kWriteChanged{0x0002, 0x00F0};
 inline constexpr dos::Location kCompleteListing{0x0002, 0x0100};
 inline constexpr dos::Location kWriteCompleted{0x0002, 0x0110};
+inline constexpr dos::Location kWriteNotStarted{0x0002, 0x0120};
 
 // Copy of a listing kept as it is.
 inline constexpr dos::Location kKeepOpenListing{0x0003, 0x0010};
@@ -56,5 +57,6 @@ inline constexpr dos::Location kSaveDirectory{0x0004, 0x0050};
 inline constexpr dos::Location kWalkDirectory{0x0004, 0x0060};
 inline constexpr dos::Location kWriteLog{0x0004, 0x0070};
 inline constexpr dos::Location kSurveyForeignListing{0x0004, 0x0080};
+inline constexpr dos::Location kEnterArea{0x0004, 0x0090};
 
 }  // namespace reformat::site

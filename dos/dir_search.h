@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/error.h"
 
@@ -15,6 +16,11 @@ inline constexpr int kNoMoreFiles = 18;
 // True when `name` is `base` or begins with `base` + ".", letters a to z compared without
 // regard to case.
 bool MatchesBaseAnyExtension(std::string_view base, std::string_view name);
+
+// The names of the symbolic links in the current directory named `base`.* (on Windows: the
+// reparse points that are no directories), which DirSearch never finds; none on MS-DOS. A
+// directory that cannot be read gives none: the search reports that.
+std::vector<std::string> LinksNamed(std::string_view base);
 
 class DirSearch {
  public:

@@ -87,4 +87,8 @@ int DirSearch::FindNext() {
   return kNoMoreFiles;
 }
 
+std::vector<std::string> LinksNamed(std::string_view) {
+  return {};  // DOS has no links
+}
+
 }  // namespace dos

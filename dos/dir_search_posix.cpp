@@ -57,4 +57,19 @@ int DirSearch::FindNext() {
   }
 }
 
+std::vector<std::string> LinksNamed(std::string_view base) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    if (!MatchesBaseAnyExtension(base, entry->d_name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      names.push_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  return names;
+}
+
 }  // namespace dos

@@ -81,4 +81,25 @@ int DirSearch::FindNext() {
   }
 }
 
+std::vector<std::string> LinksNamed(std::string_view base) {
+  std::vector<std::string> names;
+  const std::u16string pattern = NameToUtf16(std::string(base) + ".*");
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()),
+                                         FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const DWORD attributes = data.dwFileAttributes;
+    std::string name;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        NameFromUtf16(reinterpret_cast<const char16_t*>(data.cFileName), &name) &&
+        MatchesBaseAnyExtension(base, name)) {
+      names.push_back(std::move(name));
+    }
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  return names;
+}
+
 }  // namespace dos

@@ -79,7 +79,17 @@ Error SavedDirectory::Restore() const {
   return ChangeDirectory(handle_->path);
 }
 
-Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries) {
+bool DirectoriesCanBeLinks() {
+  return false;
+}
+
+Error EnterWalkedDirectory(const std::string& path, std::size_t, const DirIdentity&,
+                           const DirIdentity&, bool* replaced) {
+  *replaced = false;  // DOS has no links: nothing can stand in a directory's place
+  return ChangeDirectory(path);
+}
+
+Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, DirIdentity*) {
   constexpr std::uint8_t kVolumeLabel = 0x08;
   constexpr std::uint8_t kDirectory = 0x10;
   entries->clear();

@@ -29,7 +29,9 @@ std::string FormatRunError(int code, Location where) {
 std::string EscapeName(std::string_view name) {
   std::string out;
   for (unsigned char c : name) {
-    if (c >= 0x20 && c < 0x7F) {
+    if (c == '\\') {
+      out += "\\\\";  // so that a name holding the text "\x0A" cannot read like a newline
+    } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else {
       char hex[5];

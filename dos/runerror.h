@@ -22,7 +22,8 @@ void SetCloseConsoleHook(void (*hook)());
 // Only the low 8 bits of `code` are shown.
 std::string FormatRunError(int code, Location where);
 
-// `name` with every byte that is not printable ASCII written as \xNN, safe for any terminal.
+// `name` with every byte that is not printable ASCII written as \xNN and a backslash doubled,
+// safe for any terminal and never ambiguous.
 std::string EscapeName(std::string_view name);
 
 // The line for standard error: "bbsjoin: " + subject + ": " + reason + "\n", where every

@@ -20,6 +20,8 @@ TEST(RunErrorTest, ErrorLineEscapesControlBytes) {
             "bbsjoin: FILES.BBS: Permission denied\n");
   EXPECT_EQ(FormatErrorLine("files.\x1b[2J\xff", "No such file or directory"),
             "bbsjoin: files.\\x1B[2J\\xFF: No such file or directory\n");
+  // A backslash is doubled: the text "\x0A" and a newline byte stay apart.
+  EXPECT_EQ(EscapeName("a\\x0A\n\\"), "a\\\\x0A\\x0A\\\\");
 }
 
 struct Handed {

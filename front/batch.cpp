@@ -222,6 +222,9 @@ class BatchArea : public AreaHandler {
     out_.Line(CompletedLine(dos::EscapeName(name), how));
   }
   void BeforeReplacement() override {}
+  void CommandProcessorNotStarted(const NotStarted& failure) override {
+    out_.Line(NotStartedLine(failure, dos::EscapeName(failure.path)));
+  }
   void NotReplaced(const std::string& name) override {
     ++totals_.not_replaced;
     out_.Line(NotReplacedLine(dos::EscapeName(name)));
@@ -254,6 +257,10 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   // Before the survey, so that a listing put back is surveyed (and kept) like any other. A dry
   // run changes nothing, so it cannot complete anything either.
   if (!options.dry_run) CompleteLeftOvers(area);
+  // Passed over by the search, so said here: the sysop may have meant it as a listing.
+  for (const std::string& name : dos::LinksNamed("files")) {
+    out.Line("Skipped: " + dos::EscapeName(name) + " (a symbolic link, never followed)");
+  }
   {
     dos::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
@@ -309,29 +316,48 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   RunArea(area);
 }
 
-// The directories of the batch: each DIR, or with `recursive` every directory under it (DIR
-// itself included) that holds a listing or a new listing an interrupted run left (which may be
-// all that is left of its listing), in sorted path order. A directory that cannot be
-// read is reported and skipped.
-std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
-                                      BatchTotals& totals) {
-  if (!options.recursive) return options.dirs;
+// The directories of the batch, in the order they are worked on.
+struct Areas {
+  std::vector<std::string> paths;
+  // With `recursive`, where a link can stand in a directory's place: each path's identity as
+  // the walk found it, and that of the DIR it was found under. Empty otherwise (on MS-DOS the
+  // list of paths alone must fit a small heap).
+  std::vector<dos::DirIdentity> ids;
+  std::vector<dos::DirIdentity> top_ids;
+  // With `recursive`: for each DIR, the index past its last area.
+  std::vector<std::size_t> group_ends;
+};
+
+// Each DIR, or with `recursive` every directory under it (DIR itself included) that holds a
+// listing or a new listing an interrupted run left (which may be all that is left of its
+// listing), in sorted path order. A directory that cannot be read is reported and skipped.
+Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals) {
+  Areas areas;
+  if (!options.recursive) {
+    areas.paths = options.dirs;
+    return areas;
+  }
+  const bool identify = dos::DirectoriesCanBeLinks();
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
-  std::vector<std::string> areas;
   for (const std::string& top : options.dirs) {
     std::vector<std::string> found;
+    std::vector<dos::DirIdentity> found_ids;
+    dos::DirIdentity top_id;
     std::vector<std::string> pending{top};
     while (!pending.empty()) {
       const std::string dir = std::move(pending.back());
       pending.pop_back();
       std::vector<dos::DirEntry> entries;
-      if (const dos::Error e = dos::ListDirectory(dir, &entries); !e.ok()) {
+      dos::DirIdentity self;
+      if (const dos::Error e = dos::ListDirectory(dir, &entries, identify ? &self : nullptr);
+          !e.ok()) {
         ++totals.directories;
         out.Line("Directory: " + dos::EscapeName(dir));
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }
+      if (dir == top) top_id = self;
       bool has_listing = false;
       pending.reserve(pending.size() +
                       static_cast<std::size_t>(std::count_if(
@@ -344,21 +370,67 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out,
           has_listing = true;
         }
       }
-      if (has_listing) found.push_back(dir);
+      if (has_listing) {
+        found.push_back(dir);
+        if (identify) found_ids.push_back(self);
+      }
     }
     pending.shrink_to_fit();
-    std::sort(found.begin(), found.end());
-    if (areas.empty()) {
-      areas = std::move(found);
+    if (identify) {
+      // Sorted together: each path keeps the identity the walk saw.
+      std::vector<std::size_t> order(found.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(),
+                [&](std::size_t a, std::size_t b) { return found[a] < found[b]; });
+      for (std::size_t i : order) {
+        areas.paths.push_back(std::move(found[i]));
+        areas.ids.push_back(found_ids[i]);
+      }
+      areas.top_ids.push_back(top_id);
     } else {
-      areas.insert(areas.end(), std::make_move_iterator(found.begin()),
-                   std::make_move_iterator(found.end()));
+      std::sort(found.begin(), found.end());
+      if (areas.paths.empty()) {
+        areas.paths = std::move(found);
+      } else {
+        areas.paths.insert(areas.paths.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
+      }
     }
+    areas.group_ends.push_back(areas.paths.size());
   }
   return areas;
 }
 
+// Makes area `i` current: by its path, or, when the walk recorded identities, so that no link
+// put in the place of the area or of a directory above it since is followed.
+void EnterArea(const BatchOptions& options, const Areas& areas, std::size_t i) {
+  const std::string& path = areas.paths[i];
+  if (areas.ids.empty()) {
+    Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
+    return;
+  }
+  std::size_t group = 0;
+  while (areas.group_ends[group] <= i) ++group;
+  const std::string& top = options.dirs[group];
+  const EnteredPath entered = WalkedPath(top, path);
+  bool replaced = false;
+  const dos::Error e = dos::EnterWalkedDirectory(entered.path, entered.top_length,
+                                                 areas.top_ids[group], areas.ids[i], &replaced);
+  if (replaced) {
+    dos::RunError(e, site::kEnterArea, path,
+                  "not the directory found at the start of the run (a link or another "
+                  "directory stands in its place or on its path); not entered");
+  }
+  Check(e, site::kChangeDirectory, path);
+}
+
 }  // namespace
+
+EnteredPath WalkedPath(const std::string& top, const std::string& path) {
+  // ChildPath leaves "./" out below "."; it is put back, so that the top stands first.
+  if (top == "." && path != ".") return {"./" + path, 1};
+  return {path, top.size()};
+}
 
 std::string ChildPath(std::string_view dir, std::string_view name) {
   if (dir == ".") return std::string(name);
@@ -407,7 +479,8 @@ int RunBatch(const BatchOptions& options) {
     // Without a way back, no second directory could be reached.
     dos::RunError(e, site::kSaveDirectory, ".");
   }
-  const std::vector<std::string> areas = CollectAreas(options, out, totals);
+  const Areas walked = CollectAreas(options, out, totals);
+  const std::vector<std::string>& areas = walked.paths;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     // A stop request ends the batch here, between two directories: never inside one.
@@ -424,7 +497,7 @@ int RunBatch(const BatchOptions& options) {
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;
     auto work = [&] {
-      Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
+      EnterArea(options, walked, i);
       WorkInArea(options, out, area, &bytes);
     };
     if (const std::optional<dos::StepFailure> failure = dos::RunGuarded(work)) {

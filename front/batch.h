@@ -42,6 +42,15 @@ std::string SummaryLine(const BatchTotals& totals, bool dry_run);
 // Why a listing's separator is ambiguous, for the line that says so.
 std::string AmbiguityReason(const ListingSurvey& survey);
 
+// An area's path as dos::EnterWalkedDirectory takes it: the DIR it was found under first.
+struct EnteredPath {
+  std::string path;
+  std::size_t top_length = 0;  // the DIR's bytes at the start of `path`
+};
+
+// `path`, an area found under DIR `top` (ChildPath's), with `top` at its start.
+EnteredPath WalkedPath(const std::string& top, const std::string& path);
+
 // The path of `name` inside directory `dir`, as a user would write it ("." adds nothing).
 std::string ChildPath(std::string_view dir, std::string_view name);
 

@@ -31,6 +31,27 @@ TEST(BatchTest, ExitCodeOrder) {
   for (const Case& c : cases) EXPECT_EQ(BatchExitCode(c.totals), c.code);
 }
 
+TEST(BatchTest, WalkedPathPutsTheDirFirst) {
+  struct Case {
+    std::string top, path, entered;
+    std::size_t top_length;
+  };
+  const Case cases[] = {
+      {".", ".", ".", 1},
+      {".", "a/b", "./a/b", 1},
+      {"areas", "areas", "areas", 5},
+      {"areas", "areas/x", "areas/x", 5},
+      {"areas/", "areas/x", "areas/x", 6},
+      {"/", "/srv", "/srv", 1},
+  };
+  for (const Case& c : cases) {
+    const EnteredPath got = WalkedPath(c.top, c.path);
+    EXPECT_EQ(got.path, c.entered) << c.path;
+    EXPECT_EQ(got.top_length, c.top_length) << c.path;
+    EXPECT_EQ(got.path.substr(0, got.top_length), c.top) << c.path;
+  }
+}
+
 TEST(BatchTest, ChildPath) {
   EXPECT_EQ(ChildPath(".", "a"), "a");
   EXPECT_EQ(ChildPath("areas", "a"), "areas/a");

@@ -27,8 +27,10 @@ ParsedArgs Usage(std::string error) {
 ParsedArgs ParseArgs(std::span<const std::string> args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
-    if (arg == "--help") return {Command::kHelp, {}, {}};
-    if (arg == "--version") return {Command::kVersion, {}, {}};
+    if (arg != "--help" && arg != "--version") continue;
+    // A script that added a word to them would otherwise take exit 0 for a run.
+    if (args.size() != 1) return Usage(arg + " takes no other argument");
+    return {arg == "--help" ? Command::kHelp : Command::kVersion, {}, {}};
   }
   ParsedArgs parsed;
   parsed.command = Command::kBatch;

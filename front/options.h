@@ -31,7 +31,8 @@ struct ParsedArgs {
 };
 
 // Parses the arguments after the program name. Options and directories may be mixed; "--"
-// makes every later argument a directory. --help or --version anywhere wins over the rest.
+// makes every later argument a directory. --help and --version stand alone: with any other
+// argument (before "--") they are a usage error.
 // Both answers must be given exactly once.
 ParsedArgs ParseArgs(std::span<const std::string> args);
 

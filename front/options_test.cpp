@@ -86,12 +86,28 @@ TEST(ParseArgsTest, UsageErrors) {
   }
 }
 
-TEST(ParseArgsTest, HelpAndVersionWinOverTheRest) {
+TEST(ParseArgsTest, HelpAndVersionStandAlone) {
   EXPECT_EQ(Parse({"--help"}).command, Command::kHelp);
-  EXPECT_EQ(Parse({"--bogus", "--help"}).command, Command::kHelp);
-  EXPECT_EQ(Parse({"--version", "--separator=maybe"}).command, Command::kVersion);
-  // Only before "--": later it is a directory's name.
-  EXPECT_EQ(Parse({"--", "--help"}).command, Command::kUsageError);
+  EXPECT_EQ(Parse({"--version"}).command, Command::kVersion);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus", "--help"},
+      {"--version", "--bogus"},
+      {"--version", "--separator=maybe"},
+      {"--help", "--version"},
+      {"--help", "--help"},
+      {"--separator=yes", "--strip-hyphens=no", "--version"},
+      {"--version", "--"},
+      {"--help", "areas"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const ParsedArgs parsed = Parse(args);
+    EXPECT_EQ(parsed.command, Command::kUsageError) << args[0] << " " << args[1];
+    EXPECT_NE(parsed.error.find("takes no other argument"), std::string::npos) << parsed.error;
+  }
+  // After "--" it is a directory's name.
+  const ParsedArgs dir = Parse({"--separator=no", "--strip-hyphens=no", "--", "--help"});
+  EXPECT_EQ(dir.command, Command::kBatch);
+  EXPECT_EQ(dir.options.dirs, std::vector<std::string>{"--help"});
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ class DialogueArea : public AreaHandler {
   void BeforeReplacement() override {
     CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   }
+  void CommandProcessorNotStarted(const NotStarted& failure) override {
+    CheckConsole(dos::WriteConsole(NotStartedLine(failure, failure.path) + "\r\n"),
+                 site::kWriteNotStarted);
+  }
   void NotReplaced(const std::string& name) override {
     CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
   }

@@ -213,6 +213,125 @@ class HostileNameTest(unittest.TestCase):
             shutil.rmtree(root, ignore_errors=True)
 
 
+def swapping_comspec(tree, swap):
+    """A command processor for the test: in area `a`, once, runs the shell command `swap` in the
+    tree's root, then carries out the command with bbscmd. The walk is over by then, and area `b`
+    not yet entered: the swap lands exactly between the two, whatever the machine's speed."""
+    path = tree.path("swap-then-bbscmd")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\n'
+                'if [ "$(basename "$PWD")" = a ] && [ ! -e "%s/swapped" ]; then\n'
+                '  (cd "%s" && touch swapped && %s) || exit 99\n'
+                'fi\n'
+                'exec "%s" "$@"\n' % (tree.root, tree.root, swap, BBSCMD))
+    os.chmod(path, 0o755)
+    return path
+
+
+class LateLinkTest(unittest.TestCase):
+    """An area swapped after the walk found it is never entered through what replaced it."""
+
+    SWAPS = {
+        # The area itself becomes a link to a directory outside the tree.
+        "area": ("tree/b", "mv tree/b tree/b.real && ln -s ../victim tree/b"),
+        # A directory on its path becomes a link to a tree of the same shape outside.
+        "parent": ("tree/mid/b", "mv tree/mid tree/mid.real && ln -s ../outside tree/mid"),
+        # Another real directory, with a listing of its own, put in the area's place.
+        "directory": ("tree/b", "mv tree/b tree/b.real && mkdir tree/b && "
+                                "cp victim/FILES.BBS tree/b/"),
+    }
+
+    def test_an_area_swapped_after_the_walk_is_refused_and_the_batch_goes_on(self):
+        for what, (area, swap) in self.SWAPS.items():
+            with self.subTest(swap=what):
+                tree = Tree({"tree/a/FILES.BBS": BARS, area + "/FILES.BBS": BARS,
+                             "tree/c/FILES.BBS": BARS, "victim/FILES.BBS": PLAIN_LF,
+                             "outside/b/FILES.BBS": PLAIN_LF})
+                try:
+                    env = environment(swapping_comspec(tree, swap))
+                    r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "tree"],
+                            tree.root, env)
+                    got = tree.contents()
+                    self.assertTrue(os.path.exists(tree.path("swapped")), r.stdout)
+                    self.assertEqual(r.returncode, 5, r.stdout + r.stderr)
+                    log = r.stdout.decode().splitlines()
+                    at = log.index("Directory: " + area)
+                    self.assertRegex(log[at + 1], r"^Runtime error 005 at 0004:0090\.$")
+                    self.assertEqual(r.stderr.decode(),
+                                     "bbsjoin: %s: not the directory found at the start of the "
+                                     "run (a link or another directory stands in its place or "
+                                     "on its path); not entered\n" % area)
+                    # Nothing outside the tree, nor in what was swapped in, was touched.
+                    self.assertEqual(got["victim/FILES.BBS"], PLAIN_LF)
+                    self.assertEqual(got["outside/b/FILES.BBS"], PLAIN_LF)
+                    if what == "directory":
+                        self.assertEqual(got["tree/b/FILES.BBS"], PLAIN_LF)
+                    self.assertFalse([rel for rel in got if "/_" in rel], sorted(got))
+                    # The real area stays as it was, and the batch went on around it.
+                    real = area.replace("tree/b", "tree/b.real").replace("mid/", "mid.real/")
+                    self.assertEqual(got[real + "/FILES.BBS"], BARS)
+                    joined = reference_join(BARS, True, False)
+                    self.assertEqual((got["tree/a/FILES.BBS"], got["tree/c/FILES.BBS"]),
+                                     (joined, joined))
+                    self.assertEqual(log[-1], "Summary: 3 directories, 2 listings joined, "
+                                     "0 already joined, 0 not replaced, 0 completed, "
+                                     "0 left untouched, 1 failures")
+                finally:
+                    tree.close()
+
+
+class SayWhyTest(unittest.TestCase):
+    def test_a_command_processor_that_cannot_start_is_named_with_its_reason(self):
+        cases = [
+            ("/nonexistent/cmd.exe", "/nonexistent/cmd.exe", "002", "No such file or directory"),
+            ("/", "/", "005", "Permission denied"),
+            ("", "(COMSPEC is empty)", "002", "No such file or directory"),
+        ]
+        for comspec, shown, number, reason in cases:
+            with self.subTest(comspec=comspec):
+                tree = Tree({"a/FILES.BBS": BARS})
+                try:
+                    r = run(["--separator=yes", "--strip-hyphens=no", "a"], tree.root,
+                            environment(comspec))
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.assertEqual(r.stdout.decode().splitlines()[2:4], [
+                        "Command processor not started: %s (error %s: %s)"
+                        % (shown, number, reason),
+                        "Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"])
+                    self.assertEqual(tree.contents()["a/FILES.BBS"], BARS)
+                finally:
+                    tree.close()
+
+    def test_a_listing_that_is_a_link_gets_a_skipped_line(self):
+        tree = Tree({"a/FILES.BBS": BARS, "elsewhere/list": PLAIN_LF})
+        try:
+            os.symlink("../elsewhere/list", tree.path("a/files.lnk"))
+            for dry in ([], ["--dry-run"]):
+                r = run(["--separator=yes", "--strip-hyphens=no", "a"] + dry, tree.root)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertIn("Skipped: files.lnk (a symbolic link, never followed)",
+                              r.stdout.decode().splitlines())
+            self.assertEqual(tree.contents()["elsewhere/list"], PLAIN_LF)
+            self.assertEqual(os.readlink(tree.path("a/files.lnk")), "../elsewhere/list")
+        finally:
+            tree.close()
+
+    def test_a_backslash_in_a_name_is_escaped_too(self):
+        # One name holds the text \x0A, the other a newline byte: the log must tell them apart.
+        root = tempfile.mkdtemp(prefix="bbsjoin-batch-")
+        try:
+            for name in (b"a\\x0A", b"a\n"):
+                os.mkdir(os.path.join(os.fsencode(root), name))
+                with open(os.path.join(os.fsencode(root), name, b"FILES.BBS"), "wb") as f:
+                    f.write(BARS)
+            r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "."], root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            headings = [line for line in r.stdout.splitlines() if line.startswith(b"Directory:")]
+            self.assertEqual(sorted(headings), [b"Directory: a\\\\x0A", b"Directory: a\\x0A"])
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+
 class UsageTest(unittest.TestCase):
     def test_usage_errors_touch_nothing(self):
         tree = area_tree()
@@ -240,6 +359,11 @@ class UsageTest(unittest.TestCase):
         r = run(["--version"], "/")
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout.decode(), r"^bbsjoin \d+\.\d+(\.\d+)*\n$")
+        # With anything else they are a usage error, as a script's typo must not pass for a run.
+        for args in (["--version", "--bogus"], ["--help", "x"], ["--separator=yes", "--help"]):
+            r = run(args, "/")
+            self.assertEqual((r.returncode, r.stdout), (USAGE_EXIT, b""), args)
+            self.assertIn(b"takes no other argument", r.stderr)
 
 
 class FailureTest(unittest.TestCase):
@@ -292,6 +416,32 @@ class FailureTest(unittest.TestCase):
                 self.assertEqual((got["a/FILES.BBS"], got["a/FILES.ZIP"]), (BARS, zip_head))
                 self.assertEqual(set(got), {"a/FILES.BBS", "a/FILES.ZIP", "b/FILES.BBS"})
             self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
+        finally:
+            tree.close()
+
+    def test_binary_data_of_no_known_format_fails_its_directory_only(self):
+        # A board's file database under a listing's name: 20,000 bytes of noise, no signature.
+        seed, noise = 12345, bytearray()
+        for _ in range(20000):
+            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+            noise.append(seed >> 16 & 0xFF)
+        noise = bytes(noise)
+        tree = Tree({"a/FILES.BBS": BARS, "a/FILES.DAT": noise, "b/FILES.BBS": BARS})
+        try:
+            for dry in ([], ["--dry-run"]):
+                before = tree.snapshot()
+                r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "."] + dry,
+                        tree.root)
+                self.assertEqual(r.returncode, 11, r.stderr)
+                self.assertEqual(r.stdout.decode().splitlines()[:2],
+                                 ["Directory: a", "Runtime error 011 at 0004:0080."])
+                self.assertEqual(r.stderr.decode(), "bbsjoin: a/FILES.DAT: appears to be "
+                                 "binary data, not a listing; nothing was replaced\n")
+                after = tree.snapshot()
+                for rel in ("a/FILES.BBS", "a/FILES.DAT"):
+                    self.assertEqual(after[rel], before[rel], rel)
+                self.assertNotIn("a/_FILES.DAT", after)
+            self.assertEqual(tree.contents()["b/FILES.BBS"], reference_join(BARS, True, False))
         finally:
             tree.close()
 

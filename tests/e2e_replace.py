@@ -82,7 +82,16 @@ class ReplacementTest(unittest.TestCase):
             with open(failing, "w") as f:
                 f.write("#!/bin/sh\nexit 1\n")
             os.chmod(failing, 0o755)
-            for comspec in ["", os.path.join(tools, "missing"), tools, failing]:
+            # A command processor that cannot be started is named with its reason; one that
+            # starts and fails says nothing of its own.
+            cases = [
+                ("", "(COMSPEC is empty) (error 002: No such file or directory)"),
+                (os.path.join(tools, "missing"),
+                 os.path.join(tools, "missing") + " (error 002: No such file or directory)"),
+                (tools, tools + " (error 005: Permission denied)"),
+                (failing, None),
+            ]
+            for comspec, why in cases:
                 with self.subTest(comspec=comspec), Workdir(
                         {"FILES.BBS": listing(b"1"), "files.bak": listing(b"2")}) as wd:
                     term = run_answered(wd, "y", "n", env=environment(comspec))
@@ -91,11 +100,14 @@ class ReplacementTest(unittest.TestCase):
                     self.assertNotIn(COMPLETE, lines)
                     names = listings_shown(lines)
                     self.assertEqual(sorted(names), ["FILES.BBS", "files.bak"])
+                    # The screen wraps a long line after its 80th column.
+                    said = "Command processor not started: " + why if why else ""
+                    said = [said[i:i + 80] for i in range(0, len(said), 80)]
                     # In the order they were joined, after the empty line; nothing follows.
                     at = lines.index(status_line(names[-1])) + 1
-                    self.assertEqual(lines[at:], [""] + [not_replaced(n) for n in names]
-                                     + [""] * (len(lines) - at - 3))
-                    self.assertEqual(term.cursor(), (at + 3, 0))
+                    shown = [""] + said + [not_replaced(n) for n in names]
+                    self.assertEqual(lines[at:], shown + [""] * (len(lines) - at - len(shown)))
+                    self.assertEqual(term.cursor(), (at + len(shown), 0))
                     self.assertEqual(wd.snapshot(), {
                         b"FILES.BBS": listing(b"1"), b"_FILES.BBS": joined(b"1"),
                         b"files.bak": listing(b"2"), b"_files.bak": joined(b"2")})
