@@ -92,8 +92,9 @@ AreaResult RunArea(AreaHandler& handler) {
     for (const std::string& name : changed) handler.Changed(name);
     return result;
   }
-  if (const std::optional<NotStarted> not_started = ReplaceOldListings()) {
-    handler.CommandProcessorNotStarted(*not_started);
+  std::string not_started;
+  if (const dos::Error e = ReplaceOldListings(&not_started); !e.ok()) {
+    handler.CommandProcessorNotStarted(not_started, e);
   }
   // The command processor's own results are not read; what it left on disk tells. A renaming
   // it refused (a REN without wildcards) or stopped is finished here; what cannot be, is

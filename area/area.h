@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "area/complete.h"
-#include "area/replace.h"
+#include "dos/error.h"
 #include "rules/join.h"
 
 namespace reformat {
@@ -40,7 +40,7 @@ class AreaHandler {
   // Every listing found is written; the replacement runs next.
   virtual void BeforeReplacement() = 0;
   // The command processor could not be started (NotStartedLine); called before NotReplaced.
-  virtual void CommandProcessorNotStarted(const NotStarted& failure) = 0;
+  virtual void CommandProcessorNotStarted(const std::string& path, const dos::Error& error) = 0;
   // The new listing of `name` is still there after the replacement.
   virtual void NotReplaced(const std::string& name) = 0;
   // Listing `name` changed after its new listing was written, so nothing was replaced; called

@@ -1,7 +1,5 @@
 #include "area/replace.h"
 
-#include <cstdio>
-
 #include "dos/environment.h"
 #include "dos/exec.h"
 #include "dos/file.h"
@@ -18,31 +16,37 @@ std::string CommandProcessorPath(const std::optional<std::string>& comspec,
 
 namespace {
 
-void RunCommandProcessor(std::string_view tail, std::optional<NotStarted>* not_started) {
-  const std::string path = CommandProcessorPath(dos::FindVariable("COMSPEC"), dos::ProgramPath());
+dos::Error RunCommandProcessor(std::string_view tail, std::string* path) {
+  *path = CommandProcessorPath(dos::FindVariable("COMSPEC"), dos::ProgramPath());
   int status;
-  // Neither a failed start nor a failed command stops the run; what the commands left on disk
-  // is checked afterwards. Only the first failed start is told: the second is its repetition.
-  if (const dos::Error e = dos::Execute(path, tail, &status); !e.ok() && !*not_started) {
-    *not_started = NotStarted{path, e};
-  }
+  return dos::Execute(*path, tail, &status);
 }
 
 }  // namespace
 
-std::optional<NotStarted> ReplaceOldListings() {
-  std::optional<NotStarted> not_started;
-  RunCommandProcessor(kDeleteOldListings, &not_started);
-  RunCommandProcessor(kRenameNewListings, &not_started);
-  return not_started;
+dos::Error ReplaceOldListings(std::string* not_started) {
+  // Neither a failed start nor a failed command stops the run; what the commands left on disk
+  // is checked afterwards. Only the first failed start is told: a second repeats it.
+  std::string second_path;
+  const dos::Error first = RunCommandProcessor(kDeleteOldListings, not_started);
+  const dos::Error second = RunCommandProcessor(kRenameNewListings, &second_path);
+  if (!first.ok()) return first;
+  if (!second.ok()) *not_started = std::move(second_path);
+  return second;
 }
 
-std::string NotStartedLine(const NotStarted& failure, std::string_view shown_path) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%03d", failure.error.code() & 0xFF);
-  return "Command processor not started: " +
-         (failure.path.empty() ? std::string("(COMSPEC is empty)") : std::string(shown_path)) +
-         " (error " + number + ": " + failure.error.Reason() + ")";
+std::string NotStartedLine(std::string_view shown_path, const dos::Error& error) {
+  const int code = error.code() & 0xFF;
+  std::string line = "Command processor not started: ";
+  line += shown_path.empty() ? std::string_view("(COMSPEC is empty)") : shown_path;
+  line += " (error ";
+  line += static_cast<char>('0' + code / 100);
+  line += static_cast<char>('0' + code / 10 % 10);
+  line += static_cast<char>('0' + code % 10);
+  line += ": ";
+  line += error.Reason();
+  line += ')';
+  return line;
 }
 
 std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined) {

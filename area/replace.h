@@ -24,21 +24,16 @@ inline constexpr std::string_view kDefaultCommandProcessor = "bbscmd";
 std::string CommandProcessorPath(const std::optional<std::string>& comspec,
                                  std::string_view program_path);
 
-// A command processor that could not be started: the path tried, and why.
-struct NotStarted {
-  std::string path;
-  dos::Error error;
-};
-
 // Runs the command processor with kDeleteOldListings, waits, then with kRenameNewListings and
-// waits, looking COMSPEC up before each. Always runs both; returns the first failed start, if
-// any (what the commands did is for the caller to check on disk).
-std::optional<NotStarted> ReplaceOldListings();
+// waits, looking COMSPEC up before each. Always runs both; returns why the first that could not
+// be started failed, with its path in `*not_started`, or success (what the commands did is for
+// the caller to check on disk).
+dos::Error ReplaceOldListings(std::string* not_started);
 
 // The line, without line end, that names a command processor that could not be started and
-// says why: "Command processor not started: PATH (error 002: reason)", `shown_path` being the
-// path as it is to be shown.
-std::string NotStartedLine(const NotStarted& failure, std::string_view shown_path);
+// says why: "Command processor not started: PATH (error 002: reason)", `shown_path` being its
+// path as it is to be shown ("" for an empty COMSPEC).
+std::string NotStartedLine(std::string_view shown_path, const dos::Error& error);
 
 // Those of `joined` (listing names in directory `dir`, "" for the current one) whose new
 // listing "_" + name is still there, or may be, in the order given.

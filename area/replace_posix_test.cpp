@@ -54,10 +54,26 @@ TEST_F(ReplaceTest, RunsBothTailsInOrderThroughComspec) {
   std::ofstream(prog) << "#!/bin/sh\necho \"$*\" >> " << log.string() << "\nexit 1\n";
   fs::permissions(prog, fs::perms::owner_all);
   ASSERT_EQ(setenv("COMSPEC", prog.c_str(), 1), 0);
-  ReplaceOldListings();
+  std::string not_started;
+  // A command that fails is no failed start.
+  EXPECT_TRUE(ReplaceOldListings(&not_started).ok());
   std::ifstream f(log);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}),
             "/C del Files.* > NUL\n/C rename _Files.* files.* > NUL\n");
+}
+
+TEST_F(ReplaceTest, TellsTheFirstStartThatFailedAndWhy) {
+  const std::string missing = (dir_ / "missing").string();
+  ASSERT_EQ(setenv("COMSPEC", missing.c_str(), 1), 0);
+  std::string not_started;
+  const dos::Error e = ReplaceOldListings(&not_started);
+  EXPECT_EQ(e.code(), dos::kFileNotFound);
+  EXPECT_EQ(not_started, missing);
+  EXPECT_EQ(NotStartedLine(not_started, e),
+            "Command processor not started: " + missing + " (error 002: " + e.Reason() + ")");
+  EXPECT_EQ(NotStartedLine("", dos::Error::Dos(dos::kAccessDenied)),
+            "Command processor not started: (COMSPEC is empty) (error 005: " +
+                dos::Error::Dos(dos::kAccessDenied).Reason() + ")");
 }
 
 }  // namespace

@@ -222,8 +222,8 @@ class BatchArea : public AreaHandler {
     out_.Line(CompletedLine(dos::EscapeName(name), how));
   }
   void BeforeReplacement() override {}
-  void CommandProcessorNotStarted(const NotStarted& failure) override {
-    out_.Line(NotStartedLine(failure, dos::EscapeName(failure.path)));
+  void CommandProcessorNotStarted(const std::string& path, const dos::Error& error) override {
+    out_.Line(NotStartedLine(dos::EscapeName(path), error));
   }
   void NotReplaced(const std::string& name) override {
     ++totals_.not_replaced;
@@ -324,7 +324,7 @@ struct Areas {
   // list of paths alone must fit a small heap).
   std::vector<dos::DirIdentity> ids;
   std::vector<dos::DirIdentity> top_ids;
-  // With `recursive`: for each DIR, the index past its last area.
+  // With `ids`: for each DIR, the index past its last area.
   std::vector<std::size_t> group_ends;
 };
 
@@ -332,11 +332,8 @@ struct Areas {
 // listing or a new listing an interrupted run left (which may be all that is left of its
 // listing), in sorted path order. A directory that cannot be read is reported and skipped.
 Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals) {
+  if (!options.recursive) return Areas{options.dirs, {}, {}, {}};
   Areas areas;
-  if (!options.recursive) {
-    areas.paths = options.dirs;
-    return areas;
-  }
   const bool identify = dos::DirectoriesCanBeLinks();
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
@@ -387,6 +384,7 @@ Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals
         areas.ids.push_back(found_ids[i]);
       }
       areas.top_ids.push_back(top_id);
+      areas.group_ends.push_back(areas.paths.size());
     } else {
       std::sort(found.begin(), found.end());
       if (areas.paths.empty()) {
@@ -396,7 +394,6 @@ Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals
                            std::make_move_iterator(found.end()));
       }
     }
-    areas.group_ends.push_back(areas.paths.size());
   }
   return areas;
 }
@@ -405,7 +402,8 @@ Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals
 // put in the place of the area or of a directory above it since is followed.
 void EnterArea(const BatchOptions& options, const Areas& areas, std::size_t i) {
   const std::string& path = areas.paths[i];
-  if (areas.ids.empty()) {
+  // The first test is constant where no link exists, so that no code of the rest is kept there.
+  if (!dos::DirectoriesCanBeLinks() || areas.ids.empty()) {
     Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
     return;
   }

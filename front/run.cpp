@@ -59,9 +59,8 @@ class DialogueArea : public AreaHandler {
   void BeforeReplacement() override {
     CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   }
-  void CommandProcessorNotStarted(const NotStarted& failure) override {
-    CheckConsole(dos::WriteConsole(NotStartedLine(failure, failure.path) + "\r\n"),
-                 site::kWriteNotStarted);
+  void CommandProcessorNotStarted(const std::string& path, const dos::Error& error) override {
+    CheckConsole(dos::WriteConsole(NotStartedLine(path, error) + "\r\n"), site::kWriteNotStarted);
   }
   void NotReplaced(const std::string& name) override {
     CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);

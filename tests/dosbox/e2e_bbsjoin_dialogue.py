@@ -2,7 +2,8 @@
 screen read back from video memory: the questions and their editing keys, the status lines,
 the replacement through DOSBox's own COMMAND.COM, Ctrl-C and Ctrl-Break (typed ahead, at a
 question, during a join, during the replacement), critical errors, the failure report, a
-command processor that cannot run, FILES.ZIP refused, and the lock a crashed run leaves.
+command processor that cannot run (named with its reason), FILES.ZIP and a binary FILES.DAT
+refused, and the lock a crashed run leaves.
 
 Each class is one DOSBox run; each case works in a folder of its own on C:. TRAP.COM makes
 what DOSBox cannot: a key typed while the program waits or works, and int 24h."""
@@ -103,12 +104,24 @@ class DialogueTest(unittest.TestCase):
         cases.add("NOCMD", {"FILES.BBS": LISTING}, dialogue(
             "y{Enter}y{Enter}", before=[(None, "set COMSPEC=C:\\NONE.COM")],
             after=[(None, "set COMSPEC=Z:\\COMMAND.COM")]))
+        # A directory where the command processor should be.
+        cases.add("DIRCMD", {"FILES.BBS": LISTING, "SUB\\README.TXT": NOT_A_LISTING}, dialogue(
+            "y{Enter}y{Enter}", before=[(None, "set COMSPEC=C:\\DIRCMD\\SUB")],
+            after=[(None, "set COMSPEC=Z:\\COMMAND.COM")]))
         zipped = io.BytesIO()
         with zipfile.ZipFile(zipped, "w") as z:
             z.writestr("FILE_ID.DIZ", "An archive named like a listing\r\n")
         cls.zip_data = zipped.getvalue()
         cases.add("ZIP", {"FILES.BBS": LISTING, "FILES.ZIP": cls.zip_data},
                   dialogue("y{Enter}y{Enter}", after=[cases.vectors_after("ZIP")]))
+        # A board program's file database: 20,000 bytes of no known format.
+        seed, noise = 12345, bytearray()
+        for _ in range(20000):
+            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+            noise.append(seed >> 16 & 0xFF)
+        cls.dat_data = bytes(noise)
+        cases.add("DAT", {"FILES.BBS": LISTING, "FILES.DAT": cls.dat_data},
+                  dialogue("y{Enter}y{Enter}"))
         # A run that ended without deleting its lock (a reset, a crash) leaves BBSJOIN.LCK.
         # Refused by the lock, the run ends before it clears the screen: CLS first, so that the
         # screen saved is this run's alone.
@@ -165,10 +178,32 @@ class DialogueTest(unittest.TestCase):
     def test_command_processor_that_cannot_run_leaves_listings_not_replaced(self):
         self.assertEqual(self.cases.code("NOCMD", "bbsjoin"), 1)
         rows = self.screen("NOCMD")
-        self.assertIn("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)", rows)
+        at = rows.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
+        # Named, with the DOS error and its text, right before.
+        self.assertEqual(rows[at - 1],
+                         "Command processor not started: C:\\NONE.COM (error 002: file not found)")
         self.assertNotIn(COMPLETE, rows)
         self.assertEqual(self.drive.read("NOCMD\\FILES.BBS"), LISTING)
         self.assertEqual(self.drive.read("NOCMD\\_FILES.BBS"), host_join(LISTING, True, True))
+
+    def test_command_processor_that_is_a_directory_is_named_with_its_reason(self):
+        self.assertEqual(self.cases.code("DIRCMD", "bbsjoin"), 1)
+        rows = self.screen("DIRCMD")
+        at = rows.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
+        self.assertRegex(rows[at - 1], r"^Command processor not started: C:\\DIRCMD\\SUB "
+                         r"\(error 00[235]: [a-z ]+\)$")
+        self.assertEqual(self.drive.read("DIRCMD\\FILES.BBS"), LISTING)
+
+    def test_binary_files_dat_is_refused_and_nothing_is_replaced(self):
+        self.assertEqual(self.cases.code("DAT", "bbsjoin"), 11)
+        self.assertRegex(self.drive.text("DAT\\OUT.TXT"),
+                         r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
+        screen = "\n".join(self.screen("DAT"))
+        self.assertIn("bbsjoin: FILES.DAT: appears to be binary data, not a listing; nothing "
+                      "was replaced", screen.replace("\n", ""))
+        self.assertEqual(self.drive.read("DAT\\FILES.DAT"), self.dat_data)
+        self.assertEqual(self.drive.read("DAT\\FILES.BBS"), LISTING)
+        self.assertNotIn("_FILES.DAT", self.drive.files("DAT"))
 
     def test_files_zip_is_refused_and_nothing_is_replaced(self):
         self.assertEqual(self.cases.code("ZIP", "bbsjoin"), 11)
