@@ -94,7 +94,7 @@ AreaResult RunArea(AreaHandler& handler) {
   }
   std::string not_started;
   if (const dos::Error e = ReplaceOldListings(&not_started); !e.ok()) {
-    handler.CommandProcessorNotStarted(not_started, e);
+    handler.CommandProcessorNotStarted(NotStartedLine(not_started, e));
   }
   // The command processor's own results are not read; what it left on disk tells. A renaming
   // it refused (a REN without wildcards) or stopped is finished here; what cannot be, is

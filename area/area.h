@@ -39,8 +39,9 @@ class AreaHandler {
   virtual void Completed(const std::string& name, Completion how) = 0;
   // Every listing found is written; the replacement runs next.
   virtual void BeforeReplacement() = 0;
-  // The command processor could not be started (NotStartedLine); called before NotReplaced.
-  virtual void CommandProcessorNotStarted(const std::string& path, const dos::Error& error) = 0;
+  // The command processor could not be started: `line` (NotStartedLine) names it, the path
+  // as it is, and says why. Called before NotReplaced.
+  virtual void CommandProcessorNotStarted(const std::string& line) = 0;
   // The new listing of `name` is still there after the replacement.
   virtual void NotReplaced(const std::string& name) = 0;
   // Listing `name` changed after its new listing was written, so nothing was replaced; called

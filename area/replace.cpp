@@ -3,6 +3,7 @@
 #include "dos/environment.h"
 #include "dos/exec.h"
 #include "dos/file.h"
+#include "dos/runerror.h"
 
 namespace reformat {
 
@@ -24,25 +25,20 @@ dos::Error RunCommandProcessor(std::string_view tail, std::string* path) {
 
 }  // namespace
 
-dos::Error ReplaceOldListings(std::string* not_started) {
+dos::Error ReplaceOldListings(std::string* path) {
   // Neither a failed start nor a failed command stops the run; what the commands left on disk
-  // is checked afterwards. Only the first failed start is told: a second repeats it.
-  std::string second_path;
-  const dos::Error first = RunCommandProcessor(kDeleteOldListings, not_started);
-  const dos::Error second = RunCommandProcessor(kRenameNewListings, &second_path);
-  if (!first.ok()) return first;
-  if (!second.ok()) *not_started = std::move(second_path);
-  return second;
+  // is checked afterwards. The first failed start is told: a second repeats it.
+  const dos::Error first = RunCommandProcessor(kDeleteOldListings, path);
+  const dos::Error second = RunCommandProcessor(kRenameNewListings, path);
+  return first.ok() ? second : first;
 }
 
-std::string NotStartedLine(std::string_view shown_path, const dos::Error& error) {
+std::string NotStartedLine(std::string_view path, const dos::Error& error) {
   const int code = error.code() & 0xFF;
-  std::string line = "Command processor not started: ";
-  line += shown_path.empty() ? std::string_view("(COMSPEC is empty)") : shown_path;
-  line += " (error ";
-  line += static_cast<char>('0' + code / 100);
-  line += static_cast<char>('0' + code / 10 % 10);
-  line += static_cast<char>('0' + code % 10);
+  std::string line = "Command processor not started: \"";
+  line += path;
+  line += "\" (error ";
+  dos::AppendDigits(&line, static_cast<unsigned>(code), 10, 3);
   line += ": ";
   line += error.Reason();
   line += ')';

@@ -26,14 +26,14 @@ std::string CommandProcessorPath(const std::optional<std::string>& comspec,
 
 // Runs the command processor with kDeleteOldListings, waits, then with kRenameNewListings and
 // waits, looking COMSPEC up before each. Always runs both; returns why the first that could not
-// be started failed, with its path in `*not_started`, or success (what the commands did is for
-// the caller to check on disk).
-dos::Error ReplaceOldListings(std::string* not_started);
+// be started failed, or success (what the commands did is for the caller to check on disk).
+// `*path` gets the command processor's path (both look-ups find the same environment).
+dos::Error ReplaceOldListings(std::string* path);
 
 // The line, without line end, that names a command processor that could not be started and
-// says why: "Command processor not started: PATH (error 002: reason)", `shown_path` being its
-// path as it is to be shown ("" for an empty COMSPEC).
-std::string NotStartedLine(std::string_view shown_path, const dos::Error& error);
+// says why: "Command processor not started: \"PATH\" (error 002: reason)" (quoted, so that an
+// empty COMSPEC shows as "").
+std::string NotStartedLine(std::string_view path, const dos::Error& error);
 
 // Those of `joined` (listing names in directory `dir`, "" for the current one) whose new
 // listing "_" + name is still there, or may be, in the order given.

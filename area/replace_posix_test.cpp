@@ -70,9 +70,9 @@ TEST_F(ReplaceTest, TellsTheFirstStartThatFailedAndWhy) {
   EXPECT_EQ(e.code(), dos::kFileNotFound);
   EXPECT_EQ(not_started, missing);
   EXPECT_EQ(NotStartedLine(not_started, e),
-            "Command processor not started: " + missing + " (error 002: " + e.Reason() + ")");
+            "Command processor not started: \"" + missing + "\" (error 002: " + e.Reason() + ")");
   EXPECT_EQ(NotStartedLine("", dos::Error::Dos(dos::kAccessDenied)),
-            "Command processor not started: (COMSPEC is empty) (error 005: " +
+            "Command processor not started: \"\" (error 005: " +
                 dos::Error::Dos(dos::kAccessDenied).Reason() + ")");
 }
 

@@ -1,6 +1,5 @@
 #include "dos/runerror.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "dos/write_all.h"
@@ -19,10 +18,23 @@ void SetCloseConsoleHook(void (*hook)()) {
   close_console_hook = hook;
 }
 
+void AppendDigits(std::string* out, unsigned value, unsigned base, int width) {
+  for (int shift = width - 1; shift >= 0; --shift) {
+    unsigned digit = value;
+    for (int i = 0; i < shift; ++i) digit /= base;
+    *out += "0123456789ABCDEF"[digit % base];
+  }
+}
+
 std::string FormatRunError(int code, Location where) {
-  char line[48];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", code & 0xFF,
-                where.segment, where.offset);
+  // Digits by hand rather than through printf: BBSJOIN.EXE's code segment has no room for it.
+  std::string line = "Runtime error ";
+  AppendDigits(&line, static_cast<unsigned>(code) & 0xFF, 10, 3);
+  line += " at ";
+  AppendDigits(&line, where.segment, 16, 4);
+  line += ':';
+  AppendDigits(&line, where.offset, 16, 4);
+  line += ".\r\n";
   return line;
 }
 
@@ -34,9 +46,8 @@ std::string EscapeName(std::string_view name) {
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
+      out += "\\x";
+      AppendDigits(&out, c, 16, 2);
     }
   }
   return out;

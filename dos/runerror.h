@@ -22,6 +22,10 @@ void SetCloseConsoleHook(void (*hook)());
 // Only the low 8 bits of `code` are shown.
 std::string FormatRunError(int code, Location where);
 
+// Appends the lowest `width` digits of `value` in `base` (10 or 16, upper-case), with leading
+// zeros.
+void AppendDigits(std::string* out, unsigned value, unsigned base, int width);
+
 // `name` with every byte that is not printable ASCII written as \xNN and a backslash doubled,
 // safe for any terminal and never ambiguous.
 std::string EscapeName(std::string_view name);

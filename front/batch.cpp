@@ -222,8 +222,8 @@ class BatchArea : public AreaHandler {
     out_.Line(CompletedLine(dos::EscapeName(name), how));
   }
   void BeforeReplacement() override {}
-  void CommandProcessorNotStarted(const std::string& path, const dos::Error& error) override {
-    out_.Line(NotStartedLine(dos::EscapeName(path), error));
+  void CommandProcessorNotStarted(const std::string& line) override {
+    out_.Line(dos::EscapeName(line));
   }
   void NotReplaced(const std::string& name) override {
     ++totals_.not_replaced;
@@ -316,24 +316,22 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   RunArea(area);
 }
 
-// The directories of the batch, in the order they are worked on.
-struct Areas {
-  std::vector<std::string> paths;
-  // With `recursive`, where a link can stand in a directory's place: each path's identity as
-  // the walk found it, and that of the DIR it was found under. Empty otherwise (on MS-DOS the
-  // list of paths alone must fit a small heap).
-  std::vector<dos::DirIdentity> ids;
-  std::vector<dos::DirIdentity> top_ids;
-  // With `ids`: for each DIR, the index past its last area.
-  std::vector<std::size_t> group_ends;
+// With `recursive`, where a link can stand in a directory's place: each area's identity as the
+// walk found it, and that of the DIR it was found under. Kept apart from the paths, which alone
+// must fit MS-DOS's small heap.
+struct AreaIdentities {
+  std::vector<dos::DirIdentity> areas;
+  std::vector<dos::DirIdentity> tops;
+  std::vector<std::size_t> group_ends;  // for each DIR, the index past its last area
 };
 
 // Each DIR, or with `recursive` every directory under it (DIR itself included) that holds a
 // listing or a new listing an interrupted run left (which may be all that is left of its
 // listing), in sorted path order. A directory that cannot be read is reported and skipped.
-Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals) {
-  if (!options.recursive) return Areas{options.dirs, {}, {}, {}};
-  Areas areas;
+std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals,
+                                      AreaIdentities* ids) {
+  if (!options.recursive) return options.dirs;
+  std::vector<std::string> areas;
   const bool identify = dos::DirectoriesCanBeLinks();
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
@@ -380,18 +378,18 @@ Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals
       std::sort(order.begin(), order.end(),
                 [&](std::size_t a, std::size_t b) { return found[a] < found[b]; });
       for (std::size_t i : order) {
-        areas.paths.push_back(std::move(found[i]));
-        areas.ids.push_back(found_ids[i]);
+        areas.push_back(std::move(found[i]));
+        ids->areas.push_back(found_ids[i]);
       }
-      areas.top_ids.push_back(top_id);
-      areas.group_ends.push_back(areas.paths.size());
+      ids->tops.push_back(top_id);
+      ids->group_ends.push_back(areas.size());
     } else {
       std::sort(found.begin(), found.end());
-      if (areas.paths.empty()) {
-        areas.paths = std::move(found);
+      if (areas.empty()) {
+        areas = std::move(found);
       } else {
-        areas.paths.insert(areas.paths.end(), std::make_move_iterator(found.begin()),
-                           std::make_move_iterator(found.end()));
+        areas.insert(areas.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
       }
     }
   }
@@ -400,20 +398,20 @@ Areas CollectAreas(const BatchOptions& options, Output& out, BatchTotals& totals
 
 // Makes area `i` current: by its path, or, when the walk recorded identities, so that no link
 // put in the place of the area or of a directory above it since is followed.
-void EnterArea(const BatchOptions& options, const Areas& areas, std::size_t i) {
-  const std::string& path = areas.paths[i];
+void EnterArea(const BatchOptions& options, const std::string& path, const AreaIdentities& ids,
+               std::size_t i) {
   // The first test is constant where no link exists, so that no code of the rest is kept there.
-  if (!dos::DirectoriesCanBeLinks() || areas.ids.empty()) {
+  if (!dos::DirectoriesCanBeLinks() || ids.areas.empty()) {
     Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
     return;
   }
   std::size_t group = 0;
-  while (areas.group_ends[group] <= i) ++group;
+  while (ids.group_ends[group] <= i) ++group;
   const std::string& top = options.dirs[group];
   const EnteredPath entered = WalkedPath(top, path);
   bool replaced = false;
-  const dos::Error e = dos::EnterWalkedDirectory(entered.path, entered.top_length,
-                                                 areas.top_ids[group], areas.ids[i], &replaced);
+  const dos::Error e = dos::EnterWalkedDirectory(entered.path, entered.top_length, ids.tops[group],
+                                                 ids.areas[i], &replaced);
   if (replaced) {
     dos::RunError(e, site::kEnterArea, path,
                   "not the directory found at the start of the run (a link or another "
@@ -477,8 +475,8 @@ int RunBatch(const BatchOptions& options) {
     // Without a way back, no second directory could be reached.
     dos::RunError(e, site::kSaveDirectory, ".");
   }
-  const Areas walked = CollectAreas(options, out, totals);
-  const std::vector<std::string>& areas = walked.paths;
+  AreaIdentities ids;
+  const std::vector<std::string> areas = CollectAreas(options, out, totals, &ids);
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     // A stop request ends the batch here, between two directories: never inside one.
@@ -495,7 +493,7 @@ int RunBatch(const BatchOptions& options) {
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;
     auto work = [&] {
-      EnterArea(options, walked, i);
+      EnterArea(options, path, ids, i);
       WorkInArea(options, out, area, &bytes);
     };
     if (const std::optional<dos::StepFailure> failure = dos::RunGuarded(work)) {

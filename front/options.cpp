@@ -29,7 +29,7 @@ ParsedArgs ParseArgs(std::span<const std::string> args) {
     if (arg == "--") break;
     if (arg != "--help" && arg != "--version") continue;
     // A script that added a word to them would otherwise take exit 0 for a run.
-    if (args.size() != 1) return Usage(arg + " takes no other argument");
+    if (args.size() != 1) return Usage("--help and --version take no other argument");
     return {arg == "--help" ? Command::kHelp : Command::kVersion, {}, {}};
   }
   ParsedArgs parsed;

@@ -102,7 +102,7 @@ TEST(ParseArgsTest, HelpAndVersionStandAlone) {
   for (const std::vector<std::string>& args : cases) {
     const ParsedArgs parsed = Parse(args);
     EXPECT_EQ(parsed.command, Command::kUsageError) << args[0] << " " << args[1];
-    EXPECT_NE(parsed.error.find("takes no other argument"), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error, "--help and --version take no other argument");
   }
   // After "--" it is a directory's name.
   const ParsedArgs dir = Parse({"--separator=no", "--strip-hyphens=no", "--", "--help"});

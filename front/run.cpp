@@ -59,8 +59,8 @@ class DialogueArea : public AreaHandler {
   void BeforeReplacement() override {
     CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   }
-  void CommandProcessorNotStarted(const std::string& path, const dos::Error& error) override {
-    CheckConsole(dos::WriteConsole(NotStartedLine(path, error) + "\r\n"), site::kWriteNotStarted);
+  void CommandProcessorNotStarted(const std::string& line) override {
+    CheckConsole(dos::WriteConsole(line + "\r\n"), site::kWriteNotStarted);
   }
   void NotReplaced(const std::string& name) override {
     CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);

@@ -260,10 +260,10 @@ bool MsCompress(const Head& h) {
 bool BinaryData(const Head& h) {
   std::size_t control = 0;
   for (std::size_t i = 0; i < h.size(); ++i) {
+    // One bit per byte below 0x20: 0x01 to 0x08, 0x0E to 0x19, 0x1C to 0x1F.
+    constexpr std::uint32_t kNoText = 0xF3FFC1FEu;
     const int c = h.At(i);
-    if ((c >= 0x01 && c <= 0x08) || (c >= 0x0E && c <= 0x19) || (c >= 0x1C && c <= 0x1F)) {
-      ++control;
-    }
+    if (c < 0x20 && (kNoText >> c & 1) != 0) ++control;
   }
   return control >= 16 && control * 16 >= h.size();
 }

@@ -285,7 +285,7 @@ class SayWhyTest(unittest.TestCase):
         cases = [
             ("/nonexistent/cmd.exe", "/nonexistent/cmd.exe", "002", "No such file or directory"),
             ("/", "/", "005", "Permission denied"),
-            ("", "(COMSPEC is empty)", "002", "No such file or directory"),
+            ("", "", "002", "No such file or directory"),
         ]
         for comspec, shown, number, reason in cases:
             with self.subTest(comspec=comspec):
@@ -295,7 +295,7 @@ class SayWhyTest(unittest.TestCase):
                             environment(comspec))
                     self.assertEqual(r.returncode, 1, r.stderr)
                     self.assertEqual(r.stdout.decode().splitlines()[2:4], [
-                        "Command processor not started: %s (error %s: %s)"
+                        'Command processor not started: "%s" (error %s: %s)'
                         % (shown, number, reason),
                         "Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"])
                     self.assertEqual(tree.contents()["a/FILES.BBS"], BARS)
@@ -363,7 +363,7 @@ class UsageTest(unittest.TestCase):
         for args in (["--version", "--bogus"], ["--help", "x"], ["--separator=yes", "--help"]):
             r = run(args, "/")
             self.assertEqual((r.returncode, r.stdout), (USAGE_EXIT, b""), args)
-            self.assertIn(b"takes no other argument", r.stderr)
+            self.assertIn(b"--help and --version take no other argument", r.stderr)
 
 
 class FailureTest(unittest.TestCase):

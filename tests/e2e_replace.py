@@ -85,10 +85,10 @@ class ReplacementTest(unittest.TestCase):
             # A command processor that cannot be started is named with its reason; one that
             # starts and fails says nothing of its own.
             cases = [
-                ("", "(COMSPEC is empty) (error 002: No such file or directory)"),
+                ("", '"" (error 002: No such file or directory)'),
                 (os.path.join(tools, "missing"),
-                 os.path.join(tools, "missing") + " (error 002: No such file or directory)"),
-                (tools, tools + " (error 005: Permission denied)"),
+                 '"%s" (error 002: No such file or directory)' % os.path.join(tools, "missing")),
+                (tools, '"%s" (error 005: Permission denied)' % tools),
                 (failing, None),
             ]
             for comspec, why in cases:
@@ -100,9 +100,10 @@ class ReplacementTest(unittest.TestCase):
                     self.assertNotIn(COMPLETE, lines)
                     names = listings_shown(lines)
                     self.assertEqual(sorted(names), ["FILES.BBS", "files.bak"])
-                    # The screen wraps a long line after its 80th column.
+                    # The screen wraps a line at once after its 80th column, so a line of 80
+                    # leaves an empty one behind it.
                     said = "Command processor not started: " + why if why else ""
-                    said = [said[i:i + 80] for i in range(0, len(said), 80)]
+                    said = [said[i:i + 80] for i in range(0, len(said) + 1, 80)] if said else []
                     # In the order they were joined, after the empty line; nothing follows.
                     at = lines.index(status_line(names[-1])) + 1
                     shown = [""] + said + [not_replaced(n) for n in names]

@@ -263,8 +263,8 @@ class BatchTest(unittest.TestCase):
             lines = log.split("\n")
             at = lines.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
             # The log doubles the backslashes of the path it names.
-            self.assertRegex(lines[at - 1], r"^Command processor not started: "
-                             r"C:\\\\nonexistent\\\\cmd\.exe \(error 00[23]: .+\)$")
+            self.assertRegex(lines[at - 1], r'^Command processor not started: '
+                             r'"C:\\\\nonexistent\\\\cmd\.exe" \(error 00[23]: .+\)$')
             self.assertEqual(folded(wd)[b"FILES.BBS"], bars)
 
 

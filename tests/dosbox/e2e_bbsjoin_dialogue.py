@@ -181,7 +181,7 @@ class DialogueTest(unittest.TestCase):
         at = rows.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
         # Named, with the DOS error and its text, right before.
         self.assertEqual(rows[at - 1],
-                         "Command processor not started: C:\\NONE.COM (error 002: file not found)")
+                         'Command processor not started: "C:\\NONE.COM" (error 002: file not found)')
         self.assertNotIn(COMPLETE, rows)
         self.assertEqual(self.drive.read("NOCMD\\FILES.BBS"), LISTING)
         self.assertEqual(self.drive.read("NOCMD\\_FILES.BBS"), host_join(LISTING, True, True))
@@ -190,7 +190,7 @@ class DialogueTest(unittest.TestCase):
         self.assertEqual(self.cases.code("DIRCMD", "bbsjoin"), 1)
         rows = self.screen("DIRCMD")
         at = rows.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
-        self.assertRegex(rows[at - 1], r"^Command processor not started: C:\\DIRCMD\\SUB "
+        self.assertRegex(rows[at - 1], r'^Command processor not started: "C:\\DIRCMD\\SUB" '
                          r"\(error 00[235]: [a-z ]+\)$")
         self.assertEqual(self.drive.read("DIRCMD\\FILES.BBS"), LISTING)
 
