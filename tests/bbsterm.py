@@ -315,7 +315,7 @@ def reference_join(data, separator, strip):
         at = end + 1
         if end < len(data) and data[end:end + 2] == b"\r\n":
             at += 1
-    out = b""
+    out = bytearray()  # appended to in place: a bytes object would be copied whole each time
     for line in lines:
         text, blank = line.rstrip(b" "), b" "
         if strip and text.endswith(b"-"):
@@ -327,4 +327,4 @@ def reference_join(data, separator, strip):
                  (i == 0 or text[i - 1:i] == b" ")]
         k = 2 if separator else 1
         out += (text[words[k - 1]:] if len(words) >= k else text) + blank
-    return out + b"\r\n" if out else out
+    return bytes(out + b"\r\n" if out else out)
