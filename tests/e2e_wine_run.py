@@ -187,7 +187,7 @@ class ReplacementTest(unittest.TestCase):
             self.assertNotIn(COMPLETE, term.text())
             self.assertEqual(folded(wd), {b"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n",
                                           b"_FILES.BBS": b"A.ZIP  x y \r\n",
-                                          b"FILES.NEW": b"B.ZIP  z "})
+                                          b"FILES.NEW": b"B.ZIP  z \r\n"})
             self.assertEqual(os.stat(wd.file("_FILES.BBS")).st_mode & 0o222, 0)
 
 

@@ -41,7 +41,7 @@ class MemoryTest(unittest.TestCase):
             log = s.text("RUN.LOG")
             self.assertEqual(result.codes[0], 0, log)
             self.assertIn("Summary: 400 directories, 400 listings joined", log)
-            joined = b"FILE.ZIP  A description that goes on on a second line "
+            joined = b"FILE.ZIP  A description that goes on on a second line \r\n"
             for i in range(400):
                 self.assertEqual(s.read("A%d\\FILES.BBS" % i), joined)
                 self.assertFalse(os.path.exists(s.path("A%d\\_FILES.BBS" % i)))
