@@ -224,7 +224,8 @@ class LineReader {
   // else reads on, block by block, to the first byte that no end mark may have behind it.
   // Without one the data ends at the Ctrl-Z; with one, every Ctrl-Z before it is dropped, and
   // the bytes from this Ctrl-Z on are read again, if they have left the buffer. *more is false
-  // once the data has ended.
+  // once the data has ended. Kept out of the line loop, whose state then stays in registers:
+  // inlined, it costs MS-DOS a kilobyte of the one segment its code must fit.
   [[gnu::noinline]] dos::Error Advance(bool* more) {
     *more = false;
     if (ended_) return dos::Error();
