@@ -295,8 +295,8 @@ def run_answered(workdir, separator="y", hyphens="n", **kwargs):
 def reference_data(data):
     """A listing's data: a Ctrl-Z with only blanks, tabs, line ends and Ctrl-Z behind it ends
     it; every Ctrl-Z before the last other byte is dropped."""
-    last = max((i for i in range(len(data)) if data[i:i + 1] not in b" \t\r\n\x1a"), default=-1)
-    head, tail = data[:last + 1].replace(b"\x1a", b""), data[last + 1:]
+    text_end = len(data.rstrip(b" \t\r\n\x1a"))
+    head, tail = data[:text_end].replace(b"\x1a", b""), data[text_end:]
     return head + tail.split(b"\x1a", 1)[0]
 
 
