@@ -1,5 +1,7 @@
 #include "dos/line_end.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -9,6 +11,13 @@ namespace dos {
 const char* FindLineEndBytewise(const char* p, const char* end) {
   while (p < end && *p != '\r' && *p != '\n') ++p;
   return p;
+}
+
+const char* FindLineEndBySearch(const char* p, const char* end) {
+  const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+  const char* stop = cr != nullptr ? static_cast<const char*>(cr) : end;
+  const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
+  return lf != nullptr ? static_cast<const char*>(lf) : stop;
 }
 
 #if defined(__SSE2__)
@@ -29,7 +38,7 @@ const char* FindLineEnd(const char* p, const char* end) {
 #else
 
 const char* FindLineEnd(const char* p, const char* end) {
-  return FindLineEndBytewise(p, end);
+  return FindLineEndBySearch(p, end);
 }
 
 #endif

@@ -22,9 +22,23 @@ TEST(FindLineEndTest, AgreesWithTheBytewiseSearch) {
           const char* want = found == std::string::npos ? end : block.data() + found;
           EXPECT_EQ(FindLineEndBytewise(p, end), want) << size << " " << at << " " << from;
           EXPECT_EQ(FindLineEnd(p, end), want) << size << " " << at << " " << from;
+          EXPECT_EQ(FindLineEndBySearch(p, end), want) << size << " " << at << " " << from;
         }
       }
     }
+  }
+}
+
+// The search path looks for a CR first: an LF before it, or alone, must still win.
+TEST(FindLineEndTest, SearchFindsTheEarlierOfCrAndLf) {
+  const struct {
+    std::string block;
+    std::size_t want;
+  } cases[] = {{"ab\ncd\r", 2}, {"ab\rcd\n", 2}, {"\n\r", 0}, {"abc\n", 3}, {"abc", 3}, {"", 0}};
+  for (const auto& c : cases) {
+    const char* p = c.block.data();
+    EXPECT_EQ(FindLineEndBySearch(p, p + c.block.size()) - p, static_cast<std::ptrdiff_t>(c.want))
+        << c.block;
   }
 }
 

@@ -137,23 +137,56 @@ int __cxa_atexit(void (*function)(void*), void* argument, void* /*dso*/) {
 }
 
 // The compiler calls these for structure copies and the standard headers for char_traits.
-void* memcpy(void* to, const void* from, std::size_t count) {
-  return dos::CopyBytes(to, from, count);
+// The 386 string instructions, through SI, DI and CX: every object lies in the one data
+// segment (ES = DS), so a count and an offset fit 16 bits. The direction flag is clear
+// between calls, as the compiler expects, and a backward move sets it only for its own run.
+// Never inlined: a copy at every call site would not fit the one code segment.
+[[gnu::noinline]] void* memcpy(void* to, const void* from, std::size_t count) {
+  void* out = to;
+  std::size_t dwords = count >> 2;
+  asm volatile("rep movsl\n\tmovl %3, %%ecx\n\trep movsb"
+               : "+D"(out), "+S"(from), "+c"(dwords)
+               : "r"(count & 3)
+               : "memory");
+  return to;
 }
-void* memmove(void* to, const void* from, std::size_t count) {
-  return dos::MoveBytes(to, from, count);
+[[gnu::noinline]] void* memmove(void* to, const void* from, std::size_t count) {
+  auto* out = static_cast<unsigned char*>(to);
+  const auto* in = static_cast<const unsigned char*>(from);
+  // Forward unless the destination starts inside the source, where a forward copy would
+  // overwrite bytes not yet read; then backward from the last byte.
+  if (out <= in || out >= in + count) return memcpy(to, from, count);
+  out += count - 1;
+  in += count - 1;
+  asm volatile("std\n\trep movsb\n\tcld" : "+D"(out), "+S"(in), "+c"(count) : : "memory");
+  return to;
 }
-void* memset(void* to, int value, std::size_t count) {
-  return dos::FillBytes(to, value, count);
+[[gnu::noinline]] void* memset(void* to, int value, std::size_t count) {
+  void* out = to;
+  asm volatile("rep stosb" : "+D"(out), "+c"(count) : "a"(value) : "memory");
+  return to;
 }
-int memcmp(const void* a, const void* b, std::size_t count) {
-  return dos::CompareBytes(a, b, count);
+[[gnu::noinline]] int memcmp(const void* a, const void* b, std::size_t count) {
+  if (count == 0) return 0;
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  // Stops past the first difference, or past the last byte: either way the bytes before
+  // SI and DI decide.
+  asm volatile("repe cmpsb" : "+S"(x), "+D"(y), "+c"(count) : : "memory", "cc");
+  return x[-1] - y[-1];
 }
-void* memchr(const void* from, int value, std::size_t count) {
-  return const_cast<void*>(dos::FindByte(from, value, count));
+[[gnu::noinline]] void* memchr(const void* from, int value, std::size_t count) {
+  if (count == 0) return nullptr;
+  const auto* p = static_cast<const unsigned char*>(from);
+  // Stops past the first match, or past the last byte, which then is no match.
+  asm volatile("repne scasb" : "+D"(p), "+c"(count) : "a"(value) : "memory", "cc");
+  return p[-1] == static_cast<unsigned char>(value) ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
-std::size_t strlen(const char* text) {
-  return dos::StringLength(text);
+[[gnu::noinline]] std::size_t strlen(const char* text) {
+  const char* p = text;
+  std::size_t limit = 0xFFFF;
+  asm volatile("repne scasb" : "+D"(p), "+c"(limit) : "a"(0) : "memory", "cc");
+  return static_cast<std::size_t>(p - text - 1);
 }
 
 // 64-bit division on the 32-bit target.

@@ -46,7 +46,7 @@ class HelloTest(unittest.TestCase):
     def setUpClass(cls):
         commands = ["HELLO %d word%d > OUT%d.TXT" % (code, i, i) for i, code in enumerate(cls.CODES)]
         commands += ["HELLO /dirty", "HELLO 7 > CLEAN.TXT", "HELLO /oom > OOM.TXT",
-                     "HELLO 3 first second third > WORDS.TXT"]
+                     "HELLO 3 first second third > WORDS.TXT", "HELLO /bytes > BYTES.TXT"]
         cls.drive = Drive(commands)
 
     @classmethod
@@ -81,6 +81,10 @@ class HelloTest(unittest.TestCase):
         out = self.drive.lines("WORDS.TXT")
         self.assertIn("words=third,second,first,3", out)
         self.assertIn("heap=balanced", out)
+
+    def test_string_instruction_routines_match_the_byte_loops(self):
+        # 8 sources x 8 destinations x 25 counts x 9 checks, and 4 strlen's per source.
+        self.assertEqual(self.drive.lines("BYTES.TXT")[0], "bytes=%d wrong=0 df=clear" % (8 * 8 * 25 * 9 + 8 * 4))
 
 
 # Keys in KEYS.COM's notation and the character and scan code a keyboard gives for each.

@@ -15,11 +15,16 @@
 //                            and the handler's AX and DI
 //   HELLO /vectors           writes the vectors of int 1Bh, 23h and 24h as SSSS:OOOO, to
 //                            compare before and after another program
+//   HELLO /bytes             the run-time's memcpy, memmove, memset, memcmp, memchr and
+//                            strlen against the byte loops of dos/freestanding.h, at every
+//                            small offset, overlap and count: "bytes=N wrong=W df=clear|set"
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/freestanding.h"
 #include "dos/intr_msdos.h"
 #include "dos/runtime_msdos.h"
 
@@ -200,6 +205,62 @@ int Vectors() {
   return 0;
 }
 
+// Called through these, so that the compiler cannot expand a call inline.
+void* (*volatile copy_routine)(void*, const void*, std::size_t) = memcpy;
+void* (*volatile move_routine)(void*, const void*, std::size_t) = memmove;
+void* (*volatile fill_routine)(void*, int, std::size_t) = memset;
+int (*volatile compare_routine)(const void*, const void*, std::size_t) = memcmp;
+const void* (*volatile find_routine)(const void*, int, std::size_t) = memchr;
+std::size_t (*volatile length_routine)(const char*) = strlen;
+
+int Bytes() {
+  constexpr std::size_t kSize = 48;
+  unsigned char ours[kSize], reference[kSize], source[kSize];
+  int cases = 0, wrong = 0;
+  auto check = [&](bool same) {
+    ++cases;
+    if (!same) ++wrong;
+  };
+  auto reset = [&] {
+    for (std::size_t i = 0; i < kSize; ++i) ours[i] = reference[i] = source[i] = 0x80 + i;
+  };
+  auto same_buffers = [&] { return dos::CompareBytes(ours, reference, kSize) == 0; };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (std::size_t from = 0; from < 8; ++from) {
+    for (std::size_t to = 0; to < 8; ++to) {
+      for (std::size_t count = 0; count <= 24; ++count) {
+        reset();  // overlapping both ways within one buffer
+        check(move_routine(ours + to, ours + from, count) == ours + to);
+        dos::MoveBytes(reference + to, reference + from, count);
+        check(same_buffers());
+        reset();
+        check(copy_routine(ours + to + 20, source + from, count) == ours + to + 20);
+        dos::CopyBytes(reference + to + 20, source + from, count);
+        check(same_buffers());
+        reset();
+        check(fill_routine(ours + to, 0x100 | static_cast<int>(from), count) == ours + to);
+        dos::FillBytes(reference + to, 0x100 | static_cast<int>(from), count);
+        check(same_buffers());
+        reset();  // a difference at `to`, inside or past the count, either way up
+        ours[to] = static_cast<unsigned char>(from * 37);
+        check(sign(compare_routine(ours, reference, count)) ==
+              sign(dos::CompareBytes(ours, reference, count)));
+        check(sign(compare_routine(reference, ours, count)) ==
+              sign(dos::CompareBytes(reference, ours, count)));
+        check(find_routine(source + from, 0x180 + to + 4, count) ==
+              dos::FindByte(source + from, 0x180 + to + 4, count));
+      }
+    }
+    const char* texts[] = {"", "x", "FILES.BBS", "a longer line of a listing"};
+    for (const char* text : texts) check(length_routine(text) == dos::StringLength(text));
+  }
+  std::uint16_t flags;
+  asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
+  WriteLine("bytes=" + std::to_string(cases) + " wrong=" + std::to_string(wrong) +
+            ((flags & 0x400) != 0 ? " df=set" : " df=clear"));
+  return 0;
+}
+
 int Dirty() {
   for (auto& b : bss_probe) b = kDirt;
   HeapTop()[0] = kDirt;
@@ -230,6 +291,7 @@ int dos::msdos::ProgramMain() {
     if (!words.empty() && words[0] == "/line") return ReadLine();
     if (words.size() == 2 && words[0] == "/write") return WriteFile(words[1]);
     if (!words.empty() && words[0] == "/vectors") return Vectors();
+    if (!words.empty() && words[0] == "/bytes") return Bytes();
 
     WriteLine("Hello from DOS.");
     WriteLine("tail=[" + std::string(tail) + "]");
