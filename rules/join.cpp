@@ -99,20 +99,22 @@ class OutBuffer {
   bool flushed_ = false;  // bytes have been handed to the sink
 };
 
-// Eight bytes a step: the first byte that differs from a blank is the lowest differing byte
-// of the word in memory order.
+// A register's width a step (eight bytes, four on MS-DOS, where 64 bits take two registers):
+// the first byte that differs from a blank is the lowest differing byte of the word in memory
+// order.
 std::size_t CountBlanks(const char* p, const char* end) {
-  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  using Word = std::conditional_t<dos::kSmallSegment, std::uint32_t, std::uint64_t>;
+  constexpr Word kBlanks = static_cast<Word>(0x2020202020202020);
   const char* q = p;
-  while (end - q >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, q, 8);
-    if (const std::uint64_t diff = word ^ kBlanks; diff != 0) {
+  while (end - q >= static_cast<std::ptrdiff_t>(sizeof(Word))) {
+    Word word;
+    std::memcpy(&word, q, sizeof(Word));
+    if (const Word diff = word ^ kBlanks; diff != 0) {
       const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff)
                                                                   : std::countl_zero(diff);
       return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(bits / 8);
     }
-    q += 8;
+    q += sizeof(Word);
   }
   while (q < end && *q == kBlank) ++q;
   return static_cast<std::size_t>(q - p);
