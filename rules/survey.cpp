@@ -1,5 +1,10 @@
 #include "rules/survey.h"
 
+#include <cstring>
+
+#include "dos/buffer_sizes.h"
+#include "dos/line_end.h"
+
 namespace reformat {
 
 namespace {
@@ -33,28 +38,80 @@ SeparatorVerdict ListingSurvey::Separator() const {
 
 void SurveyScanner::Feed(std::string_view bytes) {
   bytes_ += bytes.size();
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == kCtrlZ) {
-      if (!ctrl_z_pending_) before_ctrl_z_ = s_;
-      ctrl_z_pending_ = true;
+  // Byte by byte where the code must fit one segment, which has no room for the path below.
+  if constexpr (dos::kSmallSegment) {
+    for (const char c : bytes) Special(static_cast<unsigned char>(c));
+    return;
+  }
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    // Behind a Ctrl-Z each byte may decide whether it was the end mark: one at a time.
+    if (ctrl_z_pending_) {
+      Special(static_cast<unsigned char>(*p++));
       continue;
     }
-    // Text behind a Ctrl-Z: it was no end mark, and is dropped.
-    if (ctrl_z_pending_ && c != kBlank && c != kTab && c != kCr && c != kLf) {
-      ctrl_z_pending_ = false;
-      s_.survey.ctrl_z_dropped = true;
-    }
+    const void* z = std::memchr(p, kCtrlZ, static_cast<std::size_t>(end - p));
+    const char* stop = z != nullptr ? static_cast<const char*>(z) : end;
+    Text(p, stop);
+    if (stop == end) break;
+    Special(kCtrlZ);
+    p = stop + 1;
+  }
+}
+
+void SurveyScanner::Special(unsigned char c) {
+  if (c == kCtrlZ) {
+    if (!ctrl_z_pending_) before_ctrl_z_ = s_;
+    ctrl_z_pending_ = true;
+    return;
+  }
+  // Text behind a Ctrl-Z: it was no end mark, and is dropped.
+  if (ctrl_z_pending_ && c != kBlank && c != kTab && c != kCr && c != kLf) {
+    ctrl_z_pending_ = false;
+    s_.survey.ctrl_z_dropped = true;
+  }
+  if (s_.skip_lf) {
+    s_.skip_lf = false;
+    if (c == kLf) return;
+  }
+  if (c == kCr || c == kLf) {
+    EndLine();
+    s_.skip_lf = c == kCr;
+    return;
+  }
+  Byte(c);
+}
+
+void SurveyScanner::Text(const char* p, const char* end) {
+  while (p < end) {
     if (s_.skip_lf) {
       s_.skip_lf = false;
-      if (c == kLf) continue;
+      if (*p == kLf) {
+        ++p;
+        continue;
+      }
     }
-    if (c == kCr || c == kLf) {
-      EndLine();
-      s_.skip_lf = c == kCr;
-      continue;
+    const char* stop = dos::FindLineEnd(p, end);
+    LinePart(p, stop);
+    if (stop == end) return;
+    EndLine();
+    s_.skip_lf = *stop == kCr;
+    p = stop + 1;
+  }
+}
+
+void SurveyScanner::LinePart(const char* p, const char* end) {
+  // Once a third word has begun nothing more in the line can matter: the first word is known,
+  // and a last word "-" dropped under hyphen stripping still leaves two words. Before that,
+  // only a run's first blank and a word's first two bytes change anything.
+  while (p < end && s_.words < 3) {
+    Byte(static_cast<unsigned char>(*p++));
+    if (!s_.in_word) {
+      while (p < end && *p == kBlank) ++p;
+    } else if (s_.last_word_length == 2) {
+      while (p < end && *p != kBlank) ++p;
     }
-    Byte(c);
   }
 }
 

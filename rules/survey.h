@@ -20,8 +20,8 @@ struct ListingSurvey {
   std::size_t continuations = 0;  // continuation lines, wherever they stand
   // Lines after the first that begin with a blank or are empty: the joiner would glue them on.
   std::size_t continued_later = 0;
-  std::size_t worded = 0;        // continuation lines of two or more words
-  std::size_t separated = 0;     // ... whose first word is a separator word
+  std::size_t worded = 0;          // continuation lines of two or more words
+  std::size_t separated = 0;       // ... whose first word is a separator word
   unsigned char separator = 0;     // the first separator word seen
   bool separators_differ = false;  // another separator word was seen too
   bool ctrl_z_dropped = false;     // a Ctrl-Z had text behind it: the join drops it
@@ -50,6 +50,12 @@ class SurveyScanner {
   ListingSurvey Finish();
 
  private:
+  // A CR, an LF, a Ctrl-Z or a byte behind a Ctrl-Z, each with its own rules.
+  void Special(unsigned char c);
+  // Bytes with no Ctrl-Z among them, read while no Ctrl-Z is pending.
+  void Text(const char* p, const char* end);
+  // Bytes of one line with no line end among them, looked at only as far as they can matter.
+  void LinePart(const char* p, const char* end);
   void Byte(unsigned char c);
   void EndLine();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,129 @@ ListingSurvey Survey(std::string_view text, bool strip, std::size_t piece = SIZE
   }
   return scanner.Finish();
 }
+
+// The survey as it was first written, a byte at a time through one state machine: the model
+// the faster scanner must agree with on every listing cut at every place.
+class ReferenceScanner {
+ public:
+  explicit ReferenceScanner(bool strip_hyphens) : strip_hyphens_(strip_hyphens) {}
+
+  void Feed(std::string_view bytes) {
+    bytes_ += bytes.size();
+    for (const char ch : bytes) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == 0x1A) {
+        if (!ctrl_z_pending_) before_ctrl_z_ = s_;
+        ctrl_z_pending_ = true;
+        continue;
+      }
+      if (ctrl_z_pending_ && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        ctrl_z_pending_ = false;
+        s_.survey.ctrl_z_dropped = true;
+      }
+      if (s_.skip_lf) {
+        s_.skip_lf = false;
+        if (c == '\n') continue;
+      }
+      if (c == '\r' || c == '\n') {
+        EndLine();
+        s_.skip_lf = c == '\r';
+        continue;
+      }
+      Byte(c);
+    }
+  }
+
+  ListingSurvey Finish() {
+    if (ctrl_z_pending_) {
+      s_ = before_ctrl_z_;
+      s_.survey.end_mark = true;
+    }
+    if (s_.has_bytes) {
+      s_.survey.last_line_open = true;
+      EndLine();
+    }
+    s_.survey.bytes = bytes_;
+    return s_.survey;
+  }
+
+ private:
+  static bool IsSeparatorByte(unsigned char c) {
+    const bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                 (c >= 'a' && c <= 'z') || (c >= 0x80 && c <= 0xA5) ||
+                                 (c >= 0xE0 && c <= 0xEB);
+    return c != ' ' && !letter_or_digit;
+  }
+
+  void Byte(unsigned char c) {
+    if (!s_.has_bytes) {
+      s_.has_bytes = true;
+      s_.first_byte = c;
+    }
+    if (c == ' ') {
+      s_.in_word = false;
+      return;
+    }
+    if (!s_.in_word) {
+      s_.in_word = true;
+      if (s_.words < 3) ++s_.words;
+      s_.last_word_length = 0;
+      s_.last_word_byte = c;
+    }
+    if (s_.last_word_length < 2) ++s_.last_word_length;
+    if (s_.words == 1) {
+      s_.first_word_length = s_.last_word_length;
+      s_.first_word_byte = s_.last_word_byte;
+    }
+  }
+
+  void EndLine() {
+    ListingSurvey& survey = s_.survey;
+    const bool hyphen_word_last =
+        strip_hyphens_ && s_.words > 0 && s_.last_word_length == 1 && s_.last_word_byte == '-';
+    const int words = s_.words - (hyphen_word_last ? 1 : 0);
+    const bool entry = s_.has_bytes && s_.first_byte != ' ' && words > 0;
+    if (entry) {
+      ++survey.entries;
+    } else {
+      ++survey.continuations;
+      if (words >= 2) {
+        ++survey.worded;
+        if (s_.first_word_length == 1 && IsSeparatorByte(s_.first_word_byte)) {
+          if (survey.separated == 0) {
+            survey.separator = s_.first_word_byte;
+          } else if (s_.first_word_byte != survey.separator) {
+            survey.separators_differ = true;
+          }
+          ++survey.separated;
+        }
+      }
+    }
+    if (s_.line_number > 0 && (!s_.has_bytes || s_.first_byte == ' ')) ++survey.continued_later;
+    ++s_.line_number;
+    s_ = State{s_.survey, s_.skip_lf, s_.line_number};
+  }
+
+  struct State {
+    ListingSurvey survey;
+    bool skip_lf = false;
+    std::size_t line_number = 0;
+    unsigned char first_byte = 0;
+    bool has_bytes = false;
+    bool in_word = false;
+    int words = 0;
+    int first_word_length = 0;
+    unsigned char first_word_byte = 0;
+    int last_word_length = 0;
+    unsigned char last_word_byte = 0;
+  };
+
+  bool strip_hyphens_;
+  std::size_t bytes_ = 0;
+  State s_;
+  State before_ctrl_z_;
+  bool ctrl_z_pending_ = false;
+};
 
 // What the survey says a run does with the listing.
 enum Verdict {
@@ -129,6 +253,52 @@ TEST(SurveyTest, EveryJoinedListingIsAlreadyJoined) {
   // An upload appended to a joined listing stands on a line of its own: still joined.
   const std::string uploaded = JoinText(kCases[2].text, {true, false}) + "NEWGAME.ZIP  A new\r\n";
   EXPECT_TRUE(Survey(uploaded, false).AlreadyJoined());
+}
+
+// Random listings of the bytes the survey looks at (blanks, hyphens, separators, letters,
+// line ends, Ctrl-Z, tabs), with lines short and long, cut into random pieces: the scanner
+// must say what the reference says, field by field.
+TEST(SurveyTest, AgreesWithTheReferenceOnRandomListings) {
+  std::mt19937 random(20261217);
+  const std::string alphabet = "  a-|+:x\x82\xe9\r\n\x1a\t";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int lines = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int line = 0; line < lines; ++line) {
+      const int length = std::uniform_int_distribution<int>(0, round % 3 == 0 ? 200 : 12)(random);
+      for (int i = 0; i < length; ++i) {
+        // Mostly words and blanks; now and then a line end or a Ctrl-Z inside a line.
+        const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+        text += alphabet[pick < 94 ? pick % 10 : 10 + pick % 4];
+      }
+      text += std::uniform_int_distribution<int>(0, 5)(random) == 0 ? "\n" : "\r\n";
+    }
+    if (round % 2 == 0 && !text.empty()) text.pop_back();
+    const bool strip = round % 4 < 2;
+    ReferenceScanner reference(strip);
+    SurveyScanner scanner(strip);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t piece = std::uniform_int_distribution<std::size_t>(1, 40)(random);
+      reference.Feed(std::string_view(text).substr(at, piece));
+      scanner.Feed(std::string_view(text).substr(at, piece));
+      at += piece;
+    }
+    const ListingSurvey want = reference.Finish();
+    const ListingSurvey got = scanner.Finish();
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(got.bytes, want.bytes);
+    EXPECT_EQ(got.entries, want.entries);
+    EXPECT_EQ(got.continuations, want.continuations);
+    EXPECT_EQ(got.continued_later, want.continued_later);
+    EXPECT_EQ(got.worded, want.worded);
+    EXPECT_EQ(got.separated, want.separated);
+    EXPECT_EQ(got.separator, want.separator);
+    EXPECT_EQ(got.separators_differ, want.separators_differ);
+    EXPECT_EQ(got.ctrl_z_dropped, want.ctrl_z_dropped);
+    EXPECT_EQ(got.end_mark, want.end_mark);
+    EXPECT_EQ(got.last_line_open, want.last_line_open);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
