@@ -28,8 +28,10 @@ endif()
 
 find_program(BBSJOIN_LLD ld.lld REQUIRED)
 find_program(BBSJOIN_OBJCOPY NAMES objcopy llvm-objcopy REQUIRED)
+# Functions of identical code are kept once where no address of theirs is compared (--icf=safe).
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${BBSJOIN_LLD} -m elf_i386 --gc-sections <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "${BBSJOIN_LLD} -m elf_i386 --gc-sections --icf=safe <LINK_FLAGS> <OBJECTS> -o <TARGET> \
+<LINK_LIBRARIES>")
 
 # The run-time every program links: start-up, interrupt calls, heap, operator new and delete,
 # the byte routines and helpers the compiler calls. Objects, not an archive: the start-up is
