@@ -1,7 +1,9 @@
-// BCOPY.COM: BCOPY FROM TO copies a file in 32 KiB blocks through int 21h (open, create, read,
+// BCOPY.COM: BCOPY FROM TO copies a file in 24 KiB blocks through int 21h (open, create, read,
 // write, close), the least any DOS program pays to read a file and write it again; the DOSBox
 // benchmark (bench/dosbox_join) times BBSJOIN.EXE against it. BCOPY /SCAN FROM TO also finds
 // every CR in each block with memchr, the least a program pays that looks for line ends.
+// BCOPY /JOIN FROM TO also moves each line found so into an output block with memcpy and
+// writes that block when full: the least a join pays, which reads and moves every byte once.
 // Exit code 0, or DOS's error code.
 #include <cstdint>
 #include <cstring>
@@ -17,8 +19,9 @@ using dos::msdos::Regs;
 
 namespace {
 
-constexpr std::uint16_t kBlock = 32 * 1024;
+constexpr std::uint16_t kBlock = 24 * 1024;  // two blocks must fit the .COM's one segment
 char block[kBlock];
+char out_block[kBlock];
 volatile std::uint32_t line_ends;  // kept, so that the scan is not optimised away
 
 std::string Word(std::string_view& tail) {
@@ -37,13 +40,24 @@ Regs Dos(Regs regs) {
   return regs;
 }
 
+// Writes `size` bytes at `data` to `handle`; false when the disk is full.
+bool Write(std::uint16_t handle, const char* data, std::uint16_t size) {
+  Regs regs;
+  regs.ax = 0x4000;
+  regs.bx = handle;
+  regs.cx = size;
+  regs.dx = Offset(data);
+  return Dos(regs).ax == size;
+}
+
 }  // namespace
 
 int dos::msdos::ProgramMain() {
   std::string_view tail = CommandTail();
   std::string from = Word(tail);
   const bool scan = from == std::string("/SCAN") + '\0';
-  if (scan) from = Word(tail);
+  const bool join = from == std::string("/JOIN") + '\0';
+  if (scan || join) from = Word(tail);
   const std::string to = Word(tail);
   if (from.size() < 2 || to.size() < 2) return 1;
   Regs regs;
@@ -54,6 +68,7 @@ int dos::msdos::ProgramMain() {
   regs.ax = 0x3C00;
   regs.dx = Offset(to.data());
   const std::uint16_t out = Dos(regs).ax;
+  std::uint16_t pending = 0;  // bytes waiting in out_block (/JOIN)
   for (;;) {
     regs = Regs();
     regs.ax = 0x3F00;
@@ -62,21 +77,35 @@ int dos::msdos::ProgramMain() {
     regs.dx = Offset(block);
     const std::uint16_t got = Dos(regs).ax;
     if (got == 0) break;
-    if (scan) {
+    if (scan || join) {
       const char* at = block;
       const char* end = block + got;
-      while (const void* found = memchr(at, '\r', static_cast<std::size_t>(end - at))) {
-        line_ends = line_ends + 1;
-        at = static_cast<const char*>(found) + 1;
+      for (;;) {
+        const void* found = memchr(at, '\r', static_cast<std::size_t>(end - at));
+        const char* line_end = found ? static_cast<const char*>(found) + 1 : end;
+        if (found) line_ends = line_ends + 1;
+        if (join) {
+          // A line may straddle the output block's end: what fits now, the rest after a write.
+          while (at != line_end) {
+            const std::uint16_t room = static_cast<std::uint16_t>(kBlock - pending);
+            const std::uint16_t size = static_cast<std::uint16_t>(line_end - at);
+            const std::uint16_t take = size < room ? size : room;
+            memcpy(out_block + pending, at, take);
+            pending = static_cast<std::uint16_t>(pending + take);
+            at += take;
+            if (pending == kBlock) {
+              if (!Write(out, out_block, pending)) return 101;
+              pending = 0;
+            }
+          }
+        }
+        if (!found) break;
+        at = line_end;
       }
     }
-    regs = Regs();
-    regs.ax = 0x4000;
-    regs.bx = out;
-    regs.cx = got;
-    regs.dx = Offset(block);
-    if (Dos(regs).ax != got) return 101;  // disk full
+    if (!join && !Write(out, block, got)) return 101;  // disk full
   }
+  if (join && pending != 0 && !Write(out, out_block, pending)) return 101;
   for (const std::uint16_t handle : {in, out}) {
     regs = Regs();
     regs.ax = 0x3E00;

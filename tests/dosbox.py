@@ -103,12 +103,13 @@ def config(mounts, autoexec, memsize=16, cycles="max"):
 
 
 def run(commands, drive_c, drive_d=None, images=(), capture_codes=True, timeout=120,
-        memsize=16):
+        memsize=16, cycles="max"):
     """Runs `commands` (DOS command lines) in one DOSBox run, from C:\\.
 
     images: (letter, path, imgmount options) triples, e.g. ("A", "floppy.img", "-t floppy").
     Raises subprocess.TimeoutExpired (after killing DOSBox) when the run outlives
-    `timeout` seconds, e.g. because a program waits for a key nobody typed."""
+    `timeout` seconds, e.g. because a program waits for a key nobody typed. cycles: DOSBox's
+    cycles setting ("fixed N" runs N emulated cycles a millisecond, for timing)."""
     with tempfile.TemporaryDirectory(prefix="dosbox-") as work:
         home = os.path.join(work, "home")
         scratch = os.path.join(work, "scratch")
@@ -126,7 +127,7 @@ def run(commands, drive_c, drive_d=None, images=(), capture_codes=True, timeout=
         conf_path = os.path.join(work, "dosbox.conf")
         with open(conf_path, "w") as f:
             f.write(config(mounts, ["set PATH=" + path, "call E:\\RUN.BAT", "exit"],
-                           memsize=memsize))
+                           memsize=memsize, cycles=cycles))
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": home,
