@@ -9,10 +9,10 @@
 #include "area/left_over.h"
 #include "area/replace.h"
 #include "area/sites.h"
-#include "dos/dir_search.h"
-#include "dos/file.h"
-#include "dos/file_identity.h"
-#include "dos/runerror.h"
+#include "platform/dir_search.h"
+#include "platform/file.h"
+#include "platform/file_identity.h"
+#include "platform/runerror.h"
 #include "strutil/strutil.h"
 
 namespace reformat {
@@ -32,7 +32,7 @@ std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
   // deletion could take the listings beside it. A failed search is passed over: the search of
   // the listings, next, meets the same failure and reports it; the new listings it missed
   // stay as they are.
-  if (!done.error.ok()) dos::RunError(done.error, site::kCompleteListing, done.subject);
+  if (!done.error.ok()) platform::RunError(done.error, site::kCompleteListing, done.subject);
   return done.completed;
 }
 
@@ -41,7 +41,7 @@ AreaResult RunArea(AreaHandler& handler) {
   const std::vector<std::string> completed = CompleteLeftOvers(handler);
   std::vector<JoinedListing> read;
   std::vector<std::string> written;  // in search order
-  dos::DirSearch search;
+  platform::DirSearch search;
   int SearchStatus = search.FindFirst("files");
   while (SearchStatus == 0) {
     const std::string name = search.name();
@@ -67,25 +67,25 @@ AreaResult RunArea(AreaHandler& handler) {
   }
   // A search that failed (rather than found no further file) has not seen every listing, and
   // the deletion below takes them all: end here, before anything is deleted.
-  if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
+  if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
 
   handler.BeforeReplacement();
   // The deletion would take whatever a listing gained since it was read, and a listing made
   // after the search passed its place: run no command then.
   std::vector<std::string> found;
-  dos::DirSearch again;
+  platform::DirSearch again;
   for (int status = again.FindFirst("files"); status == 0; status = again.FindNext()) {
     found.push_back(again.name());
   }
-  if (!again.error().ok()) dos::RunError(again.error(), site::kSearchListings, "files.*");
-  std::vector<std::string> changed = ChangedListings(read, dos::IdentifyFile);
+  if (!again.error().ok()) platform::RunError(again.error(), site::kSearchListings, "files.*");
+  std::vector<std::string> changed = ChangedListings(read, platform::IdentifyFile);
   for (std::string& name : AppearedListings(read, found)) changed.push_back(name);
   if (!changed.empty()) {
     // Nothing was deleted, so every new listing is newer than what it was joined from, and
     // the next run may write over it: its time says so even where another program has since
     // put a new file in the listing's place.
     for (const std::string& name : written) {
-      if (!dos::NameIsFree(name)) (void)dos::MarkWrittenNow("_" + name);
+      if (!platform::NameIsFree(name)) (void)platform::MarkWrittenNow("_" + name);
     }
     result.not_replaced = written;
     for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
@@ -93,7 +93,7 @@ AreaResult RunArea(AreaHandler& handler) {
     return result;
   }
   std::string not_started;
-  if (const dos::Error e = ReplaceOldListings(&not_started); !e.ok()) {
+  if (const platform::Error e = ReplaceOldListings(&not_started); !e.ok()) {
     handler.CommandProcessorNotStarted(NotStartedLine(not_started, e));
   }
   // The command processor's own results are not read; what it left on disk tells. A renaming

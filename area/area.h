@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "area/complete.h"
-#include "dos/error.h"
+#include "platform/error.h"
 #include "rules/join.h"
 
 namespace reformat {
@@ -26,7 +26,7 @@ struct ListingPlan {
 };
 
 // The caller's side of an area's run: its lines and its decisions. A failure inside these calls
-// goes through dos::RunError, like the area's own.
+// goes through platform::RunError, like the area's own.
 class AreaHandler {
  public:
   virtual ~AreaHandler() = default;
@@ -63,13 +63,13 @@ std::string StatusText(std::string_view shown);
 // unasked), then has the command processor replace the old listings, completes what its
 // renaming left, and reports each new listing left behind. When a listing changed after it was
 // written, no command runs and every new listing is left behind. A failed file operation or search
-// goes through dos::RunError before anything is deleted. The caller holds the directory's lock
+// goes through platform::RunError before anything is deleted. The caller holds the directory's lock
 // (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
 
 // Puts in place every new listing of the current directory whose name is free, reporting each
 // to `handler` as Completion::kInterruptedRun; returns their names. A failure to search or
-// rename goes through dos::RunError, after the others are done and reported.
+// rename goes through platform::RunError, after the others are done and reported.
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler);
 
 }  // namespace reformat

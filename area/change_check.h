@@ -7,19 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/error.h"
-#include "dos/file_identity.h"
+#include "platform/error.h"
+#include "platform/file_identity.h"
 
 namespace reformat {
 
 // A listing joined in this run and the identity of what was joined.
 struct JoinedListing {
   std::string name;
-  dos::FileIdentity joined;
+  platform::FileIdentity joined;
 };
 
 // Looks up the identity a name has now.
-using IdentifyFn = std::function<dos::Error(const std::string&, dos::FileIdentity*)>;
+using IdentifyFn = std::function<platform::Error(const std::string&, platform::FileIdentity*)>;
 
 // Those of `joined` whose identity now (through `identify`) differs from the one joined, in the
 // order given: written to, replaced, removed, or no longer to be looked at.

@@ -9,25 +9,25 @@ namespace reformat {
 namespace {
 
 TEST(ChangeCheckTest, NamesEveryListingThatIsNotWhatWasJoined) {
-  const dos::FileIdentity base{1, 100, 4096, 1'700'000'000'000'000'000};
+  const platform::FileIdentity base{1, 100, 4096, 1'700'000'000'000'000'000};
   auto with = [&](auto change) {
-    dos::FileIdentity id = base;
+    platform::FileIdentity id = base;
     change(id);
     return id;
   };
-  std::map<std::string, dos::FileIdentity> now = {
+  std::map<std::string, platform::FileIdentity> now = {
       {"SAME", base},
       {"GREW", with([](auto& id) { id.size += 40; })},
       {"TOUCHED", with([](auto& id) { id.modified_ns += 1; })},
       {"REPLACED", with([](auto& id) { id.index += 1; })},
       {"MOVED", with([](auto& id) { id.device += 1; })},
   };
-  const IdentifyFn identify = [&](const std::string& name, dos::FileIdentity* id) {
-    if (name == "UNREADABLE") return dos::Error::FromErrno(EACCES);
+  const IdentifyFn identify = [&](const std::string& name, platform::FileIdentity* id) {
+    if (name == "UNREADABLE") return platform::Error::FromErrno(EACCES);
     auto it = now.find(name);
-    if (it == now.end()) return dos::Error::FromErrno(ENOENT);
+    if (it == now.end()) return platform::Error::FromErrno(ENOENT);
     *id = it->second;
-    return dos::Error();
+    return platform::Error();
   };
   const std::vector<JoinedListing> joined = {
       {"GREW", base},  {"SAME", base},     {"TOUCHED", base},    {"GONE", base},
@@ -40,7 +40,7 @@ TEST(ChangeCheckTest, NamesEveryListingThatIsNotWhatWasJoined) {
 }
 
 TEST(ChangeCheckTest, NamesListingsFoundNowThatWereNotJoined) {
-  const dos::FileIdentity id{1, 100, 4096, 0};
+  const platform::FileIdentity id{1, 100, 4096, 0};
   const std::vector<JoinedListing> joined = {{"FILES.BBS", id}, {"files.new", id}};
   const std::vector<std::string> found = {"files.upl", "FILES.BBS", "FILES.bbs", "files.new",
                                           "files"};

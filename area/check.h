@@ -3,13 +3,14 @@
 
 #include <string>
 
-#include "dos/runerror.h"
+#include "platform/runerror.h"
 
 namespace reformat {
 
-// dos::RunError(error, where, subject) when `error` is a failure; nothing when it is ok.
-inline void Check(const dos::Error& error, dos::Location where, const std::string& subject) {
-  if (!error.ok()) dos::RunError(error, where, subject);
+// platform::RunError(error, where, subject) when `error` is a failure; nothing when it is ok.
+inline void Check(const platform::Error& error, platform::Location where,
+                  const std::string& subject) {
+  if (!error.ok()) platform::RunError(error, where, subject);
 }
 
 }  // namespace reformat

@@ -1,8 +1,8 @@
 #include "area/complete.h"
 
-#include "dos/dir_search.h"
-#include "dos/file.h"
-#include "dos/rename.h"
+#include "platform/dir_search.h"
+#include "platform/file.h"
+#include "platform/rename.h"
 
 namespace reformat {
 
@@ -15,7 +15,7 @@ CompletionResult CompleteNewListings() {
   // Names first: a directory renamed under a search may yield an entry twice or not at all.
   std::vector<std::string> left;
   {
-    dos::DirSearch search;
+    platform::DirSearch search;
     for (int status = search.FindFirst("_files"); status == 0; status = search.FindNext()) {
       left.push_back(search.name());
     }
@@ -23,11 +23,11 @@ CompletionResult CompleteNewListings() {
   }
   for (const std::string& new_name : left) {
     const std::string name = new_name.substr(1);
-    if (!dos::NameIsFree(name)) continue;
-    const dos::Error e = dos::RenameNoReplace(new_name, name);
+    if (!platform::NameIsFree(name)) continue;
+    const platform::Error e = platform::RenameNoReplace(new_name, name);
     if (e.ok()) {
       result.completed.push_back(name);
-    } else if (dos::NameIsFree(name) && result.error.ok()) {
+    } else if (platform::NameIsFree(name) && result.error.ok()) {
       // Taken meanwhile is no failure: the listing under that name is joined like any other.
       result.error = e;
       result.subject = new_name;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/error.h"
+#include "platform/error.h"
 
 namespace reformat {
 
@@ -19,9 +19,9 @@ enum class Completion {
 
 struct CompletionResult {
   std::vector<std::string> completed;  // listing names put in place, in search order
-  dos::Error error;                    // the first failure to rename, if any
+  platform::Error error;               // the first failure to rename, if any
   std::string subject;                 // the new listing that failure concerns
-  dos::Error search_error;             // why the search of new listings stopped early, if so
+  platform::Error search_error;        // why the search of new listings stopped early, if so
 };
 
 // Puts every new listing "_" + X of the current directory whose name X is free in X's place,

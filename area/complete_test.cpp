@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/rename.h"
+#include "platform/rename.h"
 #include "tests/temp_dir.h"
 
 namespace reformat {
@@ -47,8 +47,8 @@ class CompleteTest : public ::testing::Test {
 
 TEST_F(CompleteTest, RenameNoReplaceNeverReplaces) {
   Make({{"_FILES.BBS", "new"}, {"FILES.BBS", "upload"}, {"_Files.Txt", "other"}});
-  EXPECT_FALSE(dos::RenameNoReplace("_FILES.BBS", "FILES.BBS").ok());
-  EXPECT_TRUE(dos::RenameNoReplace("_Files.Txt", "Files.Txt").ok());
+  EXPECT_FALSE(platform::RenameNoReplace("_FILES.BBS", "FILES.BBS").ok());
+  EXPECT_TRUE(platform::RenameNoReplace("_Files.Txt", "Files.Txt").ok());
   EXPECT_EQ(Read(), (Tree{{"_FILES.BBS", "new"}, {"FILES.BBS", "upload"}, {"Files.Txt", "other"}}));
 }
 

@@ -5,19 +5,20 @@
 
 namespace reformat {
 
-dos::Error FileSource::Read(char* buf, std::size_t cap, std::size_t* got) {
+platform::Error FileSource::Read(char* buf, std::size_t cap, std::size_t* got) {
   const std::size_t from_head = std::min(cap, head_.size());
   if (from_head > 0) std::memcpy(buf, head_.data(), from_head);
   head_.remove_prefix(from_head);
   std::size_t from_file = 0;
-  const dos::Error error = file_.Read(buf + from_head, cap - from_head, &from_file);
+  const platform::Error error = file_.Read(buf + from_head, cap - from_head, &from_file);
   *got = from_head + from_file;
   read_ += *got;
   if (error.ok() && from_file == 0 && cap > from_head) reached_end_ = true;
   return error;
 }
 
-dos::Error FileSource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+platform::Error FileSource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+                                   std::size_t* got) {
   return file_.ReadAt(offset, buf, cap, got);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dos/file.h"
+#include "platform/file.h"
 #include "rules/join.h"
 
 namespace reformat {
@@ -14,10 +14,12 @@ namespace reformat {
 // ahead into `head` (to look at the file's kind), and are handed out before the file's own.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(dos::File& file, std::string_view head = {}) : file_(file), head_(head) {}
+  explicit FileSource(platform::File& file, std::string_view head = {})
+      : file_(file), head_(head) {}
 
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
-  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override;
+  platform::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
+  platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+                         std::size_t* got) override;
 
   // The bytes handed out so far, head included.
   std::uint64_t bytes_read() const { return read_; }
@@ -25,7 +27,7 @@ class FileSource : public ByteSource {
   bool reached_end() const { return reached_end_; }
 
  private:
-  dos::File& file_;
+  platform::File& file_;
   std::string_view head_;
   std::uint64_t read_ = 0;
   bool reached_end_ = false;

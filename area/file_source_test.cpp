@@ -23,7 +23,7 @@ class FileSourceTest : public ::testing::Test {
 };
 
 TEST_F(FileSourceTest, HandsOutTheHeadBeforeTheFilesOwnBytes) {
-  dos::File file;
+  platform::File file;
   ASSERT_TRUE(file.OpenRead(path_).ok());
   char head[4];
   std::size_t got = 0;
@@ -45,7 +45,7 @@ TEST_F(FileSourceTest, HandsOutTheHeadBeforeTheFilesOwnBytes) {
 }
 
 TEST_F(FileSourceTest, WithoutAHeadReadsTheFileAlone) {
-  dos::File file;
+  platform::File file;
   ASSERT_TRUE(file.OpenRead(path_).ok());
   FileSource source(file);
   char buf[64];

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "area/buffer_sizes.h"
 #include "area/check.h"
 #include "area/file_source.h"
 #include "area/new_listing.h"
 #include "area/sites.h"
-#include "dos/file.h"
-#include "dos/write_behind.h"
+#include "platform/file.h"
+#include "platform/write_behind.h"
 #include "rules/join.h"
 #include "rules/listing_kind.h"
 
@@ -30,58 +31,60 @@ char InBuf[kListingBufferSize];
 char OutBuf[2 * kListingBufferSize];  // two halves: one is written while the other fills
 
 // Made on first use and never destroyed: the program may end while a flush runs.
-dos::Flusher& BackgroundFlush() {
-  static dos::Flusher* const flusher = new dos::Flusher;
+platform::Flusher& BackgroundFlush() {
+  static platform::Flusher* const flusher = new platform::Flusher;
   return *flusher;
 }
 
 // Stores each block while the joiner fills the next: the copy into the file system overlaps
 // the joining. Serves every listing of the run and idles in between. Made on first use and
 // never destroyed: the program may end while it waits for a block.
-dos::BlockWriter& Background() {
-  static dos::BlockWriter* const writer = new dos::BlockWriter;
+platform::BlockWriter& Background() {
+  static platform::BlockWriter* const writer = new platform::BlockWriter;
   return *writer;
 }
 
 // The joiner's blocks, stored behind its back.
 class BackgroundSink : public ByteSink {
  public:
-  dos::Error Write(const char* data, std::size_t n) override { return Background().Write(data, n); }
-  dos::Error Finish() override { return Background().Finish(); }
+  platform::Error Write(const char* data, std::size_t n) override {
+    return Background().Write(data, n);
+  }
+  platform::Error Finish() override { return Background().Finish(); }
 };
 
 // Stores the blocks at explicit offsets, so a trace tells the listing's writes from the
 // console's at a glance, and asks for a flush of the file every few MiB written.
-class FileStore : public dos::BlockStore, public dos::FlushTarget {
+class FileStore : public platform::BlockStore, public platform::FlushTarget {
  public:
-  explicit FileStore(dos::File& file) : file_(file) {}
-  dos::Error Store(const char* data, std::size_t n) override {
-    if (dos::Error e = file_.WriteAt(written_, data, n); !e.ok()) return e;
+  explicit FileStore(platform::File& file) : file_(file) {}
+  platform::Error Store(const char* data, std::size_t n) override {
+    if (platform::Error e = file_.WriteAt(written_, data, n); !e.ok()) return e;
     written_ += n;
     if (written_ - flushed_ >= kFlushStep) {
       BackgroundFlush().Request();
       flushed_ = written_;
     }
-    return dos::Error();
+    return platform::Error();
   }
-  dos::Error Flush() override { return file_.SyncData(); }
+  platform::Error Flush() override { return file_.SyncData(); }
 
  private:
-  dos::File& file_;
+  platform::File& file_;
   std::uint64_t written_ = 0;
   std::uint64_t flushed_ = 0;  // bytes a flush has been asked for
 };
 
 // Fills HeadBuf from the file's start, as far as the file reaches; *got is how much.
-dos::Error ReadHead(dos::File& file, std::size_t* got) {
+platform::Error ReadHead(platform::File& file, std::size_t* got) {
   *got = 0;
   while (*got < sizeof HeadBuf) {
     std::size_t n = 0;
-    if (dos::Error e = file.Read(HeadBuf + *got, sizeof HeadBuf - *got, &n); !e.ok()) return e;
+    if (platform::Error e = file.Read(HeadBuf + *got, sizeof HeadBuf - *got, &n); !e.ok()) return e;
     if (n == 0) break;
     *got += n;
   }
-  return dos::Error();
+  return platform::Error();
 }
 
 constexpr NewListingSites kJoinSites = {
@@ -94,12 +97,12 @@ class Join : public NewListingStep {
  public:
   // Before the new listing exists: an archive named like a listing must not be joined into
   // junk, and the deletion would take it, so the run ends here with nothing replaced.
-  void Inspect(const std::string& name, dos::File& listing) override {
+  void Inspect(const std::string& name, platform::File& listing) override {
     Check(ReadHead(listing, &head_), site::kReadListing, name);
     RefuseForeignFormat({HeadBuf, head_}, site::kForeignListing, name);
   }
 
-  dos::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+  platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
     FileSource source(files.listing, {HeadBuf, head_});
     FileStore store(files.new_listing);
     Background().Start(&store);
@@ -107,7 +110,7 @@ class Join : public NewListingStep {
     BackgroundSink sink;
     const JoinResult result =
         JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
-    const dos::Error flushed = BackgroundFlush().Drain();
+    const platform::Error flushed = BackgroundFlush().Drain();
     if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, files.name);
     if (result.step == JoinStep::kWrite) {
       Check(result.error, site::kWriteNewListing, files.new_name);
@@ -128,9 +131,9 @@ class Join : public NewListingStep {
 
 }  // namespace
 
-dos::FileIdentity JoinEntries(const std::string& Name, bool* ctrl_z_dropped) {
+platform::FileIdentity JoinEntries(const std::string& Name, bool* ctrl_z_dropped) {
   Join join;
-  const dos::FileIdentity identity = MakeNewListing(Name, kJoinSites, join);
+  const platform::FileIdentity identity = MakeNewListing(Name, kJoinSites, join);
   if (ctrl_z_dropped != nullptr) *ctrl_z_dropped = join.ctrl_z_dropped();
   return identity;
 }

@@ -1,11 +1,9 @@
 // Joining one listing file into its new listing, "_" + name.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-#include "dos/buffer_sizes.h"
-#include "dos/file_identity.h"
+#include "platform/file_identity.h"
 
 namespace reformat {
 
@@ -13,15 +11,12 @@ namespace reformat {
 extern bool SeparatorMode;
 extern bool StripHyphens;
 
-// Size of each of the two static file buffers (see dos/buffer_sizes.h).
-inline constexpr std::size_t kListingBufferSize = dos::kListingBufferSize;
-
 // Joins listing `Name` into "_" + Name (created anew, flushed to stable storage, with the old
 // listing's permissions) and returns the identity of what was joined: taken when it was opened,
 // with the size that was read; *ctrl_z_dropped, when given, says whether a Ctrl-Z with text behind
 // it was dropped. A file that bears a binary format's signature is not joined, and no "_" file
 // made: that, like any failed file operation, ends the program with the failure report.
-dos::FileIdentity JoinEntries(const std::string& Name, bool* ctrl_z_dropped = nullptr);
+platform::FileIdentity JoinEntries(const std::string& Name, bool* ctrl_z_dropped = nullptr);
 
 // Closes both files JoinEntries may have left open when a failure ended it early (errors are
 // ignored), so that the next listing starts afresh.

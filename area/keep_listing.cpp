@@ -3,17 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "area/buffer_sizes.h"
 #include "area/check.h"
 #include "area/new_listing.h"
 #include "area/sites.h"
-#include "dos/buffer_sizes.h"
-#include "dos/file.h"
+#include "platform/file.h"
 
 namespace reformat {
 
 namespace {
 
-char CopyBuf[dos::kCopyBufferSize];
+char CopyBuf[kCopyBufferSize];
 
 constexpr NewListingSites kKeepSites = {
     site::kKeepOpenListing,  site::kKeepIdentifyListing, site::kKeepCreateNewListing,
@@ -25,7 +25,7 @@ class Copy : public NewListingStep {
  public:
   explicit Copy(bool add_line_end) : add_line_end_(add_line_end) {}
 
-  dos::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+  platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
     std::uint64_t copied = 0;
     for (;;) {
       std::size_t got = 0;
@@ -39,7 +39,7 @@ class Copy : public NewListingStep {
     }
     // What was appended after the last read is not in the copy (see JoinEntries).
     *size = copied;
-    return dos::Error();
+    return platform::Error();
   }
 
  private:
@@ -48,7 +48,7 @@ class Copy : public NewListingStep {
 
 }  // namespace
 
-dos::FileIdentity KeepListing(const std::string& Name, bool add_line_end) {
+platform::FileIdentity KeepListing(const std::string& Name, bool add_line_end) {
   Copy copy(add_line_end);
   return MakeNewListing(Name, kKeepSites, copy);
 }

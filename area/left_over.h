@@ -5,14 +5,15 @@
 
 #include <string>
 
-#include "dos/file_identity.h"
+#include "platform/file_identity.h"
 
 namespace reformat {
 
 // True when the left-over new listing may hold the only copy of entries: the listing was made
 // after the left-over was last written. An earlier run that stopped before its deletion left
 // the listing older. False where the system does not tell when the listing was made.
-bool LeftOverMayBeOnlyCopy(const dos::FileTimes& listing, const dos::FileTimes& left_over);
+bool LeftOverMayBeOnlyCopy(const platform::FileTimes& listing,
+                           const platform::FileTimes& left_over);
 
 // Ends the run with the failure report, nothing written, when "_" + Name exists and may hold
 // the only copy of entries. Called before the new listing of Name is created over it.

@@ -8,8 +8,8 @@ namespace {
 TEST(LeftOverTest, OnlyCopyWhenTheListingCameAfterTheLeftOversLastWrite) {
   struct Case {
     const char* what;
-    dos::FileTimes listing;  // modified, changed, born
-    dos::FileTimes left_over;
+    platform::FileTimes listing;  // modified, changed, born
+    platform::FileTimes left_over;
     bool only_copy;
   };
   const Case cases[] = {

@@ -5,28 +5,28 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/file.h"
-#include "dos/file_identity.h"
-#include "dos/runerror.h"
+#include "platform/file.h"
+#include "platform/file_identity.h"
+#include "platform/runerror.h"
 
 namespace reformat {
 
 // The failure sites of one way of making a new listing, so that a report tells which it was.
 struct NewListingSites {
-  dos::Location open_listing;
-  dos::Location identify_listing;
-  dos::Location create_new_listing;
-  dos::Location close_listing;
-  dos::Location sync_new_listing;
-  dos::Location close_new_listing;
+  platform::Location open_listing;
+  platform::Location identify_listing;
+  platform::Location create_new_listing;
+  platform::Location close_listing;
+  platform::Location sync_new_listing;
+  platform::Location close_new_listing;
 };
 
 // The listing and its new listing, both open, for the step that fills one from the other.
 struct NewListingFiles {
   const std::string& name;
-  dos::File& listing;
+  platform::File& listing;
   const std::string& new_name;
-  dos::File& new_listing;
+  platform::File& new_listing;
 };
 
 // What one way of making a new listing does between the outline's steps. A failure in either
@@ -36,7 +36,7 @@ class NewListingStep {
   virtual ~NewListingStep() = default;
 
   // Looks at the open listing before the new listing exists; a failure here leaves none.
-  virtual void Inspect(const std::string& name, dos::File& listing) {
+  virtual void Inspect(const std::string& name, platform::File& listing) {
     (void)name;
     (void)listing;
   }
@@ -45,7 +45,7 @@ class NewListingStep {
   // identified; it is set to the bytes the new listing was made from when they are known to be
   // all the listing held. Returns a failure of the new listing's storage that only a flush along
   // the way heard of: it is reported as the final flush's.
-  virtual dos::Error Fill(const NewListingFiles& files, std::uint64_t* size) = 0;
+  virtual platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) = 0;
 };
 
 // Makes "_" + `name` from listing `name`: opens the listing, takes its identity (before the
@@ -54,8 +54,8 @@ class NewListingStep {
 // listing's permissions), lets `step` fill it, closes the listing, flushes the new listing to
 // stable storage and closes it. Returns the identity of what was read. Files a failure left
 // open are closed by the next call, or by CloseNewListingFiles.
-dos::FileIdentity MakeNewListing(const std::string& name, const NewListingSites& sites,
-                                 NewListingStep& step);
+platform::FileIdentity MakeNewListing(const std::string& name, const NewListingSites& sites,
+                                      NewListingStep& step);
 
 // Closes the files a failed MakeNewListing left open (errors are ignored): on Windows an open
 // file stops the command processor from deleting or renaming it.

@@ -1,9 +1,9 @@
 #include "area/replace.h"
 
-#include "dos/environment.h"
-#include "dos/exec.h"
-#include "dos/file.h"
-#include "dos/runerror.h"
+#include "platform/environment.h"
+#include "platform/exec.h"
+#include "platform/file.h"
+#include "platform/runerror.h"
 
 namespace reformat {
 
@@ -17,28 +17,28 @@ std::string CommandProcessorPath(const std::optional<std::string>& comspec,
 
 namespace {
 
-dos::Error RunCommandProcessor(std::string_view tail, std::string* path) {
-  *path = CommandProcessorPath(dos::FindVariable("COMSPEC"), dos::ProgramPath());
+platform::Error RunCommandProcessor(std::string_view tail, std::string* path) {
+  *path = CommandProcessorPath(platform::FindVariable("COMSPEC"), platform::ProgramPath());
   int status;
-  return dos::Execute(*path, tail, &status);
+  return platform::Execute(*path, tail, &status);
 }
 
 }  // namespace
 
-dos::Error ReplaceOldListings(std::string* path) {
+platform::Error ReplaceOldListings(std::string* path) {
   // Neither a failed start nor a failed command stops the run; what the commands left on disk
   // is checked afterwards. The first failed start is told: a second repeats it.
-  const dos::Error first = RunCommandProcessor(kDeleteOldListings, path);
-  const dos::Error second = RunCommandProcessor(kRenameNewListings, path);
+  const platform::Error first = RunCommandProcessor(kDeleteOldListings, path);
+  const platform::Error second = RunCommandProcessor(kRenameNewListings, path);
   return first.ok() ? second : first;
 }
 
-std::string NotStartedLine(std::string_view path, const dos::Error& error) {
+std::string NotStartedLine(std::string_view path, const platform::Error& error) {
   const int code = error.code() & 0xFF;
   std::string line = "Command processor not started: \"";
   line += path;
   line += "\" (error ";
-  dos::AppendDigits(&line, static_cast<unsigned>(code), 10, 3);
+  platform::AppendDigits(&line, static_cast<unsigned>(code), 10, 3);
   line += ": ";
   line += error.Reason();
   line += ')';
@@ -50,7 +50,7 @@ std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::
   const std::string prefix = dir.empty() ? "" : std::string(dir) + "/";
   for (const std::string& name : joined) {
     // Only a new listing known to be gone counts as put in place.
-    if (!dos::NameIsFree(prefix + "_" + name)) left.push_back(name);
+    if (!platform::NameIsFree(prefix + "_" + name)) left.push_back(name);
   }
   return left;
 }

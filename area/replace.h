@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/error.h"
+#include "platform/error.h"
 
 namespace reformat {
 
@@ -28,12 +28,12 @@ std::string CommandProcessorPath(const std::optional<std::string>& comspec,
 // waits, looking COMSPEC up before each. Always runs both; returns why the first that could not
 // be started failed, or success (what the commands did is for the caller to check on disk).
 // `*path` gets the command processor's path (both look-ups find the same environment).
-dos::Error ReplaceOldListings(std::string* path);
+platform::Error ReplaceOldListings(std::string* path);
 
 // The line, without line end, that names a command processor that could not be started and
 // says why: "Command processor not started: \"PATH\" (error 002: reason)" (quoted, so that an
 // empty COMSPEC shows as "").
-std::string NotStartedLine(std::string_view path, const dos::Error& error);
+std::string NotStartedLine(std::string_view path, const platform::Error& error);
 
 // Those of `joined` (listing names in directory `dir`, "" for the current one) whose new
 // listing "_" + name is still there, or may be, in the order given.

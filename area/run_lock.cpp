@@ -1,16 +1,17 @@
 #include "area/run_lock.h"
 
 #include "area/sites.h"
-#include "dos/runerror.h"
+#include "platform/runerror.h"
 
 namespace reformat {
 
-void LockRunDirectory(dos::DirLock* lock) {
-  const dos::Error error = lock->Acquire(".");
-  if (error.code() == dos::kLockViolation) {
-    dos::RunError(error, site::kLockDirectory, ".", "another run is working in this directory");
+void LockRunDirectory(platform::DirLock* lock) {
+  const platform::Error error = lock->Acquire(".");
+  if (error.code() == platform::kLockViolation) {
+    platform::RunError(error, site::kLockDirectory, ".",
+                       "another run is working in this directory");
   }
-  if (!error.ok()) dos::RunError(error, site::kLockDirectory, ".");
+  if (!error.ok()) platform::RunError(error, site::kLockDirectory, ".");
 }
 
 }  // namespace reformat

@@ -1,13 +1,13 @@
 // One run per directory.
 #pragma once
 
-#include "dos/dir_lock.h"
+#include "platform/dir_lock.h"
 
 namespace reformat {
 
 // Takes `lock` on the current directory for the rest of the run, or ends the program with the
 // failure report: another run holds it (a lock violation), or the directory cannot be opened.
 // A file system without locks lets the run go on unlocked.
-void LockRunDirectory(dos::DirLock* lock);
+void LockRunDirectory(platform::DirLock* lock);
 
 }  // namespace reformat

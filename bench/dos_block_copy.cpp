@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "dos/intr_msdos.h"
-#include "dos/runtime_msdos.h"
+#include "platform/msdos/runtime/intr.h"
+#include "platform/msdos/runtime/runtime.h"
 
-using dos::msdos::Intr;
-using dos::msdos::Offset;
-using dos::msdos::Regs;
+using platform::msdos::Intr;
+using platform::msdos::Offset;
+using platform::msdos::Regs;
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string Word(std::string_view& tail) {
 // Runs int 21h; on failure ends the program with DOS's error code.
 Regs Dos(Regs regs) {
   Intr(0x21, regs);
-  if (regs.carry()) dos::msdos::Terminate(regs.ax);
+  if (regs.carry()) platform::msdos::Terminate(regs.ax);
   return regs;
 }
 
@@ -52,7 +52,7 @@ bool Write(std::uint16_t handle, const char* data, std::uint16_t size) {
 
 }  // namespace
 
-int dos::msdos::ProgramMain() {
+int platform::msdos::ProgramMain() {
   std::string_view tail = CommandTail();
   std::string from = Word(tail);
   const bool scan = from == std::string("/SCAN") + '\0';

@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "area/join_entries.h"
-#include "dos/file.h"
+#include "platform/file.h"
 
 int main(int argc, char** argv) {
-  dos::ReportFileSizeLimitAsDiskFull();
+  platform::ReportFileSizeLimitAsDiskFull();
   reformat::SeparatorMode = true;
   reformat::StripHyphens = true;
   const std::filesystem::path start = std::filesystem::current_path();

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "area/join_entries.h"
-#include "dos/file.h"
+#include "platform/file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  dos::ReportFileSizeLimitAsDiskFull();
+  platform::ReportFileSizeLimitAsDiskFull();
   reformat::SeparatorMode = true;
   reformat::StripHyphens = true;
   reformat::JoinEntries(path.filename().string());

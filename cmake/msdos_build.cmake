@@ -3,11 +3,11 @@
 # everything else.
 #
 # A program is one call: bbsjoin_dos_program(NAME SOURCES file... [STACK_SIZE bytes] [EXE])
-# links the sources with the run-time (dos/*_msdos.*: start-up, interrupts, heap, operator new)
-# into NAME.elf and makes NAME.COM of it, a tiny-model program in one 64 KiB segment (linker
+# links the sources with the run-time (platform/msdos/runtime/: start-up, interrupts, heap,
+# operator new) into NAME.elf and makes NAME.COM of it, a tiny-model program in one 64 KiB segment (linker
 # script cmake/msdos.ld), or with EXE, NAME.EXE, a small-model program whose code has a
-# segment of its own (cmake/msdos_exe.ld). The program defines int dos::msdos::ProgramMain()
-# (dos/runtime_msdos.h).
+# segment of its own (cmake/msdos_exe.ld). The program defines int platform::msdos::ProgramMain()
+# (platform/msdos/runtime/runtime.h).
 enable_language(ASM)
 
 set(CMAKE_CXX_STANDARD 20)
@@ -37,8 +37,8 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 # the byte routines and helpers the compiler calls. Objects, not an archive: the start-up is
 # referenced by nothing, and --gc-sections drops what a program does not use.
 add_library(msdos_runtime OBJECT
-  dos/start_msdos.S dos/intr_msdos.S dos/runtime_msdos.cpp dos/freestanding.cpp
-  dos/small_heap.cpp)
+  platform/msdos/runtime/start.S platform/msdos/runtime/intr.S platform/msdos/runtime/runtime.cpp platform/msdos/runtime/freestanding.cpp
+  platform/msdos/runtime/small_heap.cpp)
 target_include_directories(msdos_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 function(bbsjoin_dos_program name)
@@ -93,25 +93,19 @@ BBSJOIN_HOST_BBSJOIN=${BBSJOIN_HOST_BBSJOIN};CMAKE_COMMAND=${CMAKE_COMMAND}")
 endforeach()
 
 # BBSJOIN.EXE: the program from the same sources as on the other systems, with the MS-DOS side
-# of dos/ (X_msdos.cpp) and its buffers sized for its data segment. An .EXE, not a .COM: its
+# of the platform layer and its buffers sized for its data segment. An .EXE, not a .COM: its
 # code alone nearly fills a segment (BBSJOIN.map lists the parts).
-file(GLOB bbsjoin_dos_sources CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/front/*.cpp ${PROJECT_SOURCE_DIR}/area/*.cpp
-  ${PROJECT_SOURCE_DIR}/rules/*.cpp ${PROJECT_SOURCE_DIR}/strutil/*.cpp
-  ${PROJECT_SOURCE_DIR}/dos/*.cpp)
-list(FILTER bbsjoin_dos_sources EXCLUDE REGEX "(_test|_posix|_win32|_threads)\\.cpp$")
-# The run-time's own files come with it already.
-list(FILTER bbsjoin_dos_sources EXCLUDE REGEX "/dos/(runtime_msdos|freestanding|small_heap)\\.cpp$")
-bbsjoin_dos_program(BBSJOIN EXE SOURCES ${bbsjoin_dos_sources} dos/jump_msdos.S)
+bbsjoin_paths(dos_side_sources BBSJOIN_PLATFORM_SOURCES BBSJOIN_CONSOLE_SOURCES
+  BBSJOIN_MSDOS_SOURCES BBSJOIN_MSDOS_RUNTIME_EXTRA_SOURCES)
+bbsjoin_paths(bbsjoin_dos_sources BBSJOIN_LOGIC_SOURCES BBSJOIN_MSDOS_ENTRY_SOURCES)
+list(APPEND bbsjoin_dos_sources ${PROJECT_SOURCE_DIR}/front/main.cpp ${dos_side_sources})
+bbsjoin_dos_program(BBSJOIN EXE SOURCES ${bbsjoin_dos_sources})
 target_include_directories(bbsjoin PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(bbsjoin PRIVATE BBSJOIN_SMALL_SEGMENT=1
   BBSJOIN_VERSION="${PROJECT_VERSION}")
 target_link_options(bbsjoin PRIVATE -Map=${PROJECT_BINARY_DIR}/BBSJOIN.map)
-# PROBE.COM: the MS-DOS side of dos/ step by step, for its test under DOSBox.
-set(dos_side_sources ${bbsjoin_dos_sources})
-list(FILTER dos_side_sources INCLUDE REGEX "/dos/[^/]*\\.cpp$")
-list(FILTER dos_side_sources EXCLUDE REGEX "/dos/program_msdos\\.cpp$")
-bbsjoin_dos_program(PROBE SOURCES tests/dosbox/probe.cpp ${dos_side_sources} dos/jump_msdos.S)
+# PROBE.COM: the MS-DOS side of the platform layer step by step, for its test under DOSBox.
+bbsjoin_dos_program(PROBE SOURCES tests/dosbox/probe.cpp ${dos_side_sources})
 target_include_directories(probe PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(probe PRIVATE BBSJOIN_SMALL_SEGMENT=1)
 

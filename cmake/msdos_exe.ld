@@ -2,7 +2,7 @@
    .bss, heap and stack together in the next (DS = ES = SS), each up to 64 KiB. The program's
    code alone is larger than a .COM's one segment could hold beside its data. The header is
    written here; objcopy -O binary lays out the file by load address: header, code, data. The
-   start-up and run-time are the same as a .COM's (dos/start_msdos.S). Link with
+   start-up and run-time are the same as a .COM's (platform/msdos/runtime/start.S). Link with
    --no-check-sections: both segments begin at offset 0. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)

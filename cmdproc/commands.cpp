@@ -1,10 +1,5 @@
 #include "cmdproc/commands.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -35,32 +30,6 @@ bool StaysInDirectory(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
-// One reading of the directory, sorted; false when it cannot be read.
-bool ListNames(int dir_fd, std::vector<std::string>* names) {
-  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names->emplace_back(name);
-    errno = 0;
-  }
-  const bool ok = errno == 0;
-  ::closedir(dir);
-  std::sort(names->begin(), names->end());
-  return ok;
-}
-
-bool IsRegularFile(int dir_fd, const std::string& name) {
-  struct stat st;
-  return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-}
-
 // Whether `command` has exactly `count` parameters, none of them leading out of the directory;
 // says what is wrong when not.
 bool ParamsAccepted(const Command& command, std::size_t count, std::string* messages) {
@@ -85,12 +54,13 @@ bool ParamsAccepted(const Command& command, std::size_t count, std::string* mess
 bool MatchingFiles(int dir_fd, std::string_view pattern, std::vector<std::string>* files,
                    std::string* messages) {
   std::vector<std::string> names;
-  if (!ListNames(dir_fd, &names)) {
+  if (!platform::ListNames(dir_fd, &names)) {
     Say(messages, "General failure reading directory");
     return false;
   }
   for (std::string& name : names) {
-    if (MatchName(pattern, name) && IsRegularFile(dir_fd, name)) files->push_back(std::move(name));
+    if (MatchName(pattern, name) && platform::IsRegularFile(dir_fd, name))
+      files->push_back(std::move(name));
   }
   return true;
 }
@@ -140,7 +110,7 @@ int Rename(DirCalls& calls, const Command& command, int dir_fd, std::string* mes
       duplicate = true;
       continue;
     }
-    if (const int err = dos::RenameWithoutReplacing(calls, dir_fd, name, target); err == 0) {
+    if (const int err = platform::RenameWithoutReplacing(calls, dir_fd, name, target); err == 0) {
       any = true;
     } else if (err == EEXIST || err == ENOENT) {
       duplicate = true;

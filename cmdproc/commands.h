@@ -4,8 +4,8 @@
 // wildcard.h); a directory, a symbolic link or any other kind of entry is never touched. A
 // pattern or template holding "/", "\" or ".." is refused: only names in that directory count.
 // DEL deletes every file the pattern takes. REN renames every file the pattern takes to the
-// name its template makes, and never over an existing name (see dos::RenameWithoutReplacing for
-// file systems that cannot rename without replacing in one step). Names are taken in byte order
+// name its template makes, and never over an existing name (see platform::RenameWithoutReplacing
+// for file systems that cannot rename without replacing in one step). Names are taken in byte order
 // from one reading of the directory, so a new name is never taken again. After any change the
 // directory is flushed to stable storage.
 #pragma once

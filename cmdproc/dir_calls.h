@@ -1,21 +1,12 @@
-// The directory operations the commands are made of, behind one seam: the system's own calls,
-// or a test's that refuse some of them as a file system may. The renaming steps are the
-// platform layer's (dos/rename_posix.h), shared with bbsjoin.
-//
-// Every call works on names in the directory open as `dir_fd` and returns 0 or an errno value.
+// The directory operations the commands are made of: the platform layer's, behind its seam
+// (platform/dir_calls.h), through which a test refuses some of them as a file system may.
 #pragma once
 
-#include <string>
-
-#include "dos/rename_posix.h"
+#include "platform/dir_calls.h"
 
 namespace cmdproc {
 
-class DirCalls : public dos::RenameCalls {
- public:
-  // Flushes the directory's entries to stable storage.
-  virtual int SyncDirectory(int dir_fd);
-};
+using DirCalls = platform::DirCalls;
 
 // The system's calls.
 DirCalls& SystemCalls();

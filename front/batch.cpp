@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "area/area.h"
+#include "area/buffer_sizes.h"
 #include "area/change_check.h"
 #include "area/check.h"
 #include "area/file_source.h"
@@ -12,15 +13,14 @@
 #include "area/replace.h"
 #include "area/run_lock.h"
 #include "area/sites.h"
-#include "dos/batch_signals.h"
-#include "dos/buffer_sizes.h"
-#include "dos/dir_lock.h"
-#include "dos/dir_search.h"
-#include "dos/directory.h"
-#include "dos/file.h"
-#include "dos/guarded_step.h"
-#include "dos/runerror.h"
-#include "dos/write_all.h"
+#include "platform/batch_signals.h"
+#include "platform/dir_lock.h"
+#include "platform/dir_search.h"
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "platform/guarded_step.h"
+#include "platform/runerror.h"
+#include "platform/write_all.h"
 #include "rules/listing_kind.h"
 
 namespace reformat {
@@ -35,27 +35,28 @@ class Output {
 
   void Line(const std::string& text) {
     ClearProgress();
-    if (const dos::Error e = dos::WriteAll(dos::StandardOutput(), text + "\n"); !e.ok()) {
+    if (const platform::Error e = platform::WriteAll(platform::StandardOutput(), text + "\n");
+        !e.ok()) {
       // No log is left to write to: the batch ends, not only the directory under way.
-      dos::SetFailureHandler(nullptr);
+      platform::SetFailureHandler(nullptr);
       ClearProgress();
-      dos::RunError(e, site::kWriteLog, "standard output");
+      platform::RunError(e, site::kWriteLog, "standard output");
     }
   }
   void Error(const std::string& text) {
     ClearProgress();
-    (void)dos::WriteAll(dos::StandardError(), text);
+    (void)platform::WriteAll(platform::StandardError(), text);
   }
   void Progress(int done, int all, std::uint64_t bytes) {
     if (!progress_) return;
-    (void)dos::WriteAll(dos::StandardError(), "\r" + std::to_string(done) + " of " +
-                                                  std::to_string(all) + " directories, " +
-                                                  std::to_string(bytes) + " bytes\x1b[K");
+    (void)platform::WriteAll(platform::StandardError(), "\r" + std::to_string(done) + " of " +
+                                                            std::to_string(all) + " directories, " +
+                                                            std::to_string(bytes) + " bytes\x1b[K");
     shown_ = true;
   }
   void ClearProgress() {
     if (!shown_) return;
-    (void)dos::WriteAll(dos::StandardError(), "\r\x1b[K");
+    (void)platform::WriteAll(platform::StandardError(), "\r\x1b[K");
     shown_ = false;
   }
 
@@ -65,23 +66,23 @@ class Output {
 };
 
 // Static, like the joiner's: the program's memory does not grow with a listing's size.
-char SurveyBuf[dos::kSurveyBufferSize];
-char DryInBuf[dos::kDryRunBufferSize];
-char DryOutBuf[dos::kDryRunBufferSize];
-dos::File SurveyFile;
+char SurveyBuf[kSurveyBufferSize];
+char DryInBuf[kDryRunBufferSize];
+char DryOutBuf[kDryRunBufferSize];
+platform::File SurveyFile;
 
 class CountingSink : public ByteSink {
  public:
-  dos::Error Write(const char*, std::size_t n) override {
+  platform::Error Write(const char*, std::size_t n) override {
     bytes += n;
-    return dos::Error();
+    return platform::Error();
   }
   std::uint64_t bytes = 0;
 };
 
 // The failure report's line as the log has it: LF ended, like every other line there.
-std::string ReportLine(int code, dos::Location where) {
-  std::string line = dos::FormatRunError(code, where);
+std::string ReportLine(int code, platform::Location where) {
+  std::string line = platform::FormatRunError(code, where);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   return line;
 }
@@ -160,7 +161,7 @@ std::string AutoNote(const Planned& p) {
 }
 
 std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run) {
-  std::string line = "Already joined: " + dos::EscapeName(name);
+  std::string line = "Already joined: " + platform::EscapeName(name);
   if (action == ListingAction::kKeep) return line + " (left as it is)";
   return line + (dry_run ? " (a line end would be added after its last line)"
                          : " (a line end added after its last line)");
@@ -168,7 +169,7 @@ std::string AlreadyJoinedLine(const std::string& name, ListingAction action, boo
 
 // The line that says a listing's join drops a Ctrl-Z with text behind it.
 std::string CtrlZDroppedLine(const std::string& name) {
-  return "Ctrl-Z inside: " + dos::EscapeName(name) +
+  return "Ctrl-Z inside: " + platform::EscapeName(name) +
          " (dropped; the text behind it is part of the listing)";
 }
 
@@ -179,12 +180,12 @@ void NoteAlreadyJoined(Output& out, BatchTotals& totals, const std::string& name
 }
 
 // A failure of one directory: counted, its report line in the log, its reason on stderr.
-void NoteFailure(Output& out, BatchTotals& totals, const dos::Error& error, dos::Location where,
-                 const std::string& subject, const std::string& reason) {
+void NoteFailure(Output& out, BatchTotals& totals, const platform::Error& error,
+                 platform::Location where, const std::string& subject, const std::string& reason) {
   ++totals.failures;
   if (totals.first_failure == 0) totals.first_failure = error.code();
   out.Line(ReportLine(error.code(), where));
-  out.Error(dos::FormatErrorLine(subject, reason));
+  out.Error(platform::FormatErrorLine(subject, reason));
 }
 
 // The batch's side of one area: plans made before anything was written, lines to the log.
@@ -212,24 +213,26 @@ class BatchArea : public AreaHandler {
     ++totals_.joined;
     for (const Planned& p : planned_) {
       if (p.name == name)
-        out_.Line(StatusText(dos::EscapeName(name)) + "Done." +
+        out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
                   (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
     }
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
     ++totals_.completed;
-    out_.Line(CompletedLine(dos::EscapeName(name), how));
+    out_.Line(CompletedLine(platform::EscapeName(name), how));
   }
   void BeforeReplacement() override {}
   void CommandProcessorNotStarted(const std::string& line) override {
-    out_.Line(dos::EscapeName(line));
+    out_.Line(platform::EscapeName(line));
   }
   void NotReplaced(const std::string& name) override {
     ++totals_.not_replaced;
-    out_.Line(NotReplacedLine(dos::EscapeName(name)));
+    out_.Line(NotReplacedLine(platform::EscapeName(name)));
   }
-  void Changed(const std::string& name) override { out_.Line(ChangedLine(dos::EscapeName(name))); }
+  void Changed(const std::string& name) override {
+    out_.Line(ChangedLine(platform::EscapeName(name)));
+  }
 
  private:
   const BatchOptions& options_;
@@ -241,16 +244,16 @@ class BatchArea : public AreaHandler {
 // Whether a new listing ("_" + a listing's name) lies in the current directory, as an
 // interrupted run leaves it; a search that fails counts as finding one, so nothing is skipped.
 bool NewListingLeftOver() {
-  dos::DirSearch search;
+  platform::DirSearch search;
   return search.FindFirst("_files") == 0 || !search.error().ok();
 }
 
 // One directory: heading, survey, then the join and replacement (or, in a dry run, what they
-// would do). Runs in the current directory; a failure ends it (dos::RunGuarded).
+// would do). Runs in the current directory; a failure ends it (platform::RunGuarded).
 void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
                 std::uint64_t* bytes) {
   // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
-  dos::DirLock lock;
+  platform::DirLock lock;
   LockRunDirectory(&lock);
   std::vector<Planned> planned;
   BatchArea area(options, planned, out, totals);
@@ -258,15 +261,15 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   // run changes nothing, so it cannot complete anything either.
   if (!options.dry_run) CompleteLeftOvers(area);
   // Passed over by the search, so said here: the sysop may have meant it as a listing.
-  for (const std::string& name : dos::LinksNamed("files")) {
-    out.Line("Skipped: " + dos::EscapeName(name) + " (a symbolic link, never followed)");
+  for (const std::string& name : platform::LinksNamed("files")) {
+    out.Line("Skipped: " + platform::EscapeName(name) + " (a symbolic link, never followed)");
   }
   {
-    dos::DirSearch search;
+    platform::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
       planned.push_back({search.name(), {}, {}, false});
     }
-    if (!search.error().ok()) dos::RunError(search.error(), site::kSearchListings, "files.*");
+    if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }
   bool ambiguous = false;
   for (Planned& p : planned) {
@@ -274,7 +277,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
     *bytes += p.survey.bytes;
     if (!PlanListing(options, &p)) {
       ambiguous = true;
-      out.Line("Ambiguous separator: " + dos::EscapeName(p.name) + " (" +
+      out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +
                AmbiguityReason(p.survey) + ")");
     }
   }
@@ -293,7 +296,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
       ++totals.joined;
       bool ctrl_z_dropped = false;
       const std::uint64_t after = JoinedSize(p.name, p.plan.flags, &ctrl_z_dropped);
-      out.Line("Would join: " + dos::EscapeName(p.name) + " (entries " +
+      out.Line("Would join: " + platform::EscapeName(p.name) + " (entries " +
                std::to_string(p.survey.entries) + ", continuation lines " +
                std::to_string(p.survey.continuations) + ", bytes " +
                std::to_string(p.survey.bytes) + " before, " + std::to_string(after) + " after" +
@@ -320,8 +323,8 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
 // walk found it, and that of the DIR it was found under. Kept apart from the paths, which alone
 // must fit MS-DOS's small heap.
 struct AreaIdentities {
-  std::vector<dos::DirIdentity> areas;
-  std::vector<dos::DirIdentity> tops;
+  std::vector<platform::DirIdentity> areas;
+  std::vector<platform::DirIdentity> tops;
   std::vector<std::size_t> group_ends;  // for each DIR, the index past its last area
 };
 
@@ -332,23 +335,24 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out, 
                                       AreaIdentities* ids) {
   if (!options.recursive) return options.dirs;
   std::vector<std::string> areas;
-  const bool identify = dos::DirectoriesCanBeLinks();
+  const bool identify = platform::DirectoriesCanBeLinks();
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
   for (const std::string& top : options.dirs) {
     std::vector<std::string> found;
-    std::vector<dos::DirIdentity> found_ids;
-    dos::DirIdentity top_id;
+    std::vector<platform::DirIdentity> found_ids;
+    platform::DirIdentity top_id;
     std::vector<std::string> pending{top};
     while (!pending.empty()) {
       const std::string dir = std::move(pending.back());
       pending.pop_back();
-      std::vector<dos::DirEntry> entries;
-      dos::DirIdentity self;
-      if (const dos::Error e = dos::ListDirectory(dir, &entries, identify ? &self : nullptr);
+      std::vector<platform::DirEntry> entries;
+      platform::DirIdentity self;
+      if (const platform::Error e =
+              platform::ListDirectory(dir, &entries, identify ? &self : nullptr);
           !e.ok()) {
         ++totals.directories;
-        out.Line("Directory: " + dos::EscapeName(dir));
+        out.Line("Directory: " + platform::EscapeName(dir));
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }
@@ -357,11 +361,11 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out, 
       pending.reserve(pending.size() +
                       static_cast<std::size_t>(std::count_if(
                           entries.begin(), entries.end(),
-                          [](const dos::DirEntry& entry) { return entry.is_directory; })));
-      for (const dos::DirEntry& entry : entries) {
+                          [](const platform::DirEntry& entry) { return entry.is_directory; })));
+      for (const platform::DirEntry& entry : entries) {
         if (entry.is_directory) pending.push_back(ChildPath(dir, entry.name));
-        if (entry.is_regular && (dos::MatchesBaseAnyExtension("files", entry.name) ||
-                                 dos::MatchesBaseAnyExtension("_files", entry.name))) {
+        if (entry.is_regular && (platform::MatchesBaseAnyExtension("files", entry.name) ||
+                                 platform::MatchesBaseAnyExtension("_files", entry.name))) {
           has_listing = true;
         }
       }
@@ -401,8 +405,8 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out, 
 void EnterArea(const BatchOptions& options, const std::string& path, const AreaIdentities& ids,
                std::size_t i) {
   // The first test is constant where no link exists, so that no code of the rest is kept there.
-  if (!dos::DirectoriesCanBeLinks() || ids.areas.empty()) {
-    Check(dos::ChangeDirectory(path), site::kChangeDirectory, path);
+  if (!platform::DirectoriesCanBeLinks() || ids.areas.empty()) {
+    Check(platform::ChangeDirectory(path), site::kChangeDirectory, path);
     return;
   }
   std::size_t group = 0;
@@ -410,12 +414,12 @@ void EnterArea(const BatchOptions& options, const std::string& path, const AreaI
   const std::string& top = options.dirs[group];
   const EnteredPath entered = WalkedPath(top, path);
   bool replaced = false;
-  const dos::Error e = dos::EnterWalkedDirectory(entered.path, entered.top_length, ids.tops[group],
-                                                 ids.areas[i], &replaced);
+  const platform::Error e = platform::EnterWalkedDirectory(
+      entered.path, entered.top_length, ids.tops[group], ids.areas[i], &replaced);
   if (replaced) {
-    dos::RunError(e, site::kEnterArea, path,
-                  "not the directory found at the start of the run (a link or another "
-                  "directory stands in its place or on its path); not entered");
+    platform::RunError(e, site::kEnterArea, path,
+                       "not the directory found at the start of the run (a link or another "
+                       "directory stands in its place or on its path); not entered");
   }
   Check(e, site::kChangeDirectory, path);
 }
@@ -466,21 +470,21 @@ int BatchExitCode(const BatchTotals& totals) {
 }
 
 int RunBatch(const BatchOptions& options) {
-  dos::ReportFileSizeLimitAsDiskFull();
-  dos::CatchStopSignals();
-  Output out(options.recursive && dos::StandardErrorIsTerminal());
+  platform::ReportFileSizeLimitAsDiskFull();
+  platform::CatchStopSignals();
+  Output out(options.recursive && platform::StandardErrorIsTerminal());
   BatchTotals totals;
-  dos::SavedDirectory start;
-  if (const dos::Error e = start.Save(); !e.ok()) {
+  platform::SavedDirectory start;
+  if (const platform::Error e = start.Save(); !e.ok()) {
     // Without a way back, no second directory could be reached.
-    dos::RunError(e, site::kSaveDirectory, ".");
+    platform::RunError(e, site::kSaveDirectory, ".");
   }
   AreaIdentities ids;
   const std::vector<std::string> areas = CollectAreas(options, out, totals, &ids);
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     // A stop request ends the batch here, between two directories: never inside one.
-    if (dos::StopRequested()) {
+    if (platform::StopRequested()) {
       totals.stopped = true;
       const std::size_t left = areas.size() - i;
       out.Line("Stopped: " + std::to_string(left) +
@@ -489,14 +493,14 @@ int RunBatch(const BatchOptions& options) {
     }
     const std::string& path = areas[i];
     ++totals.directories;
-    out.Line("Directory: " + dos::EscapeName(path));
+    out.Line("Directory: " + platform::EscapeName(path));
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;
     auto work = [&] {
       EnterArea(options, path, ids, i);
       WorkInArea(options, out, area, &bytes);
     };
-    if (const std::optional<dos::StepFailure> failure = dos::RunGuarded(work)) {
+    if (const std::optional<platform::StepFailure> failure = platform::RunGuarded(work)) {
       // A listing put in place stays there, whatever failed afterwards.
       totals.completed += area.completed;
       ResetJoiner();
@@ -513,8 +517,8 @@ int RunBatch(const BatchOptions& options) {
       totals.untouched += area.untouched;
       totals.completed += area.completed;
     }
-    if (const dos::Error e = start.Restore(); !e.ok()) {
-      dos::RunError(e, site::kSaveDirectory, ".");
+    if (const platform::Error e = start.Restore(); !e.ok()) {
+      platform::RunError(e, site::kSaveDirectory, ".");
     }
     out.Progress(static_cast<int>(i + 1), static_cast<int>(areas.size()), bytes);
   }

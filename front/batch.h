@@ -42,7 +42,7 @@ std::string SummaryLine(const BatchTotals& totals, bool dry_run);
 // Why a listing's separator is ambiguous, for the line that says so.
 std::string AmbiguityReason(const ListingSurvey& survey);
 
-// An area's path as dos::EnterWalkedDirectory takes it: the DIR it was found under first.
+// An area's path as platform::EnterWalkedDirectory takes it: the DIR it was found under first.
 struct EnteredPath {
   std::string path;
   std::size_t top_length = 0;  // the DIR's bytes at the start of `path`

@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "dos/runerror.h"
-#include "dos/write_all.h"
 #include "front/batch.h"
 #include "front/options.h"
 #include "front/run.h"
+#include "platform/runerror.h"
+#include "platform/write_all.h"
 
 // Without arguments, the dialogue at the terminal; with any, batch mode.
 int main(int argc, char** argv) {
@@ -14,15 +14,17 @@ int main(int argc, char** argv) {
   const reformat::ParsedArgs parsed = reformat::ParseArgs(args);
   switch (parsed.command) {
     case reformat::Command::kHelp:
-      return dos::WriteAll(dos::StandardOutput(), reformat::UsageText()).ok() ? 0 : 1;
+      return platform::WriteAll(platform::StandardOutput(), reformat::UsageText()).ok() ? 0 : 1;
     case reformat::Command::kVersion:
-      return dos::WriteAll(dos::StandardOutput(), std::string("bbsjoin ") + BBSJOIN_VERSION + "\n")
+      return platform::WriteAll(platform::StandardOutput(),
+                                std::string("bbsjoin ") + BBSJOIN_VERSION + "\n")
                      .ok()
                  ? 0
                  : 1;
     case reformat::Command::kUsageError:
-      (void)dos::WriteAll(dos::StandardError(), "bbsjoin: " + dos::EscapeName(parsed.error) + "\n" +
-                                                    reformat::UsageText());
+      (void)platform::WriteAll(
+          platform::StandardError(),
+          "bbsjoin: " + platform::EscapeName(parsed.error) + "\n" + reformat::UsageText());
       return reformat::kUsageExitCode;
     case reformat::Command::kBatch:
       break;

@@ -5,17 +5,17 @@
 #include "area/replace.h"
 #include "area/run_lock.h"
 #include "area/sites.h"
-#include "dos/console.h"
-#include "dos/dir_lock.h"
-#include "dos/file.h"
-#include "dos/runerror.h"
+#include "platform/console.h"
+#include "platform/dir_lock.h"
+#include "platform/file.h"
+#include "platform/runerror.h"
 
 namespace reformat {
 
 namespace {
 
-void CheckConsole(const dos::Error& error, dos::Location where) {
-  if (!error.ok()) dos::RunError(error, where, "terminal");
+void CheckConsole(const platform::Error& error, platform::Location where) {
+  if (!error.ok()) platform::RunError(error, where, "terminal");
 }
 
 char UpperCase(char ch) {
@@ -25,10 +25,10 @@ char UpperCase(char ch) {
 }  // namespace
 
 bool AskYesNo(std::string_view Question) {
-  CheckConsole(dos::WriteConsole(Question), site::kWriteQuestion);
+  CheckConsole(platform::WriteConsole(Question), site::kWriteQuestion);
   std::string line;
   for (;;) {
-    CheckConsole(dos::ReadConsoleLine(&line), site::kReadAnswer);
+    CheckConsole(platform::ReadConsoleLine(&line), site::kReadAnswer);
     if (line.empty()) continue;
     const char answer = UpperCase(line[0]);
     if (answer == 'Y') return true;
@@ -44,29 +44,29 @@ class DialogueArea : public AreaHandler {
   explicit DialogueArea(JoinFlags flags) : flags_(flags) {}
 
   ListingPlan Found(const std::string& name) override {
-    CheckConsole(dos::WriteConsole(StatusText(name)), site::kWriteStatus);
+    CheckConsole(platform::WriteConsole(StatusText(name)), site::kWriteStatus);
     return {ListingAction::kJoin, flags_};
   }
   void Written(const std::string&, const ListingPlan&, bool ctrl_z_dropped) override {
     CheckConsole(
-        dos::WriteConsole(ctrl_z_dropped ? "Done. (Ctrl-Z dropped: text behind it kept)\r\n"
-                                         : "Done.\r\n"),
+        platform::WriteConsole(ctrl_z_dropped ? "Done. (Ctrl-Z dropped: text behind it kept)\r\n"
+                                              : "Done.\r\n"),
         site::kWriteDone);
   }
   void Completed(const std::string& name, Completion how) override {
-    CheckConsole(dos::WriteConsole(CompletedLine(name, how) + "\r\n"), site::kWriteCompleted);
+    CheckConsole(platform::WriteConsole(CompletedLine(name, how) + "\r\n"), site::kWriteCompleted);
   }
   void BeforeReplacement() override {
-    CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
+    CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   }
   void CommandProcessorNotStarted(const std::string& line) override {
-    CheckConsole(dos::WriteConsole(line + "\r\n"), site::kWriteNotStarted);
+    CheckConsole(platform::WriteConsole(line + "\r\n"), site::kWriteNotStarted);
   }
   void NotReplaced(const std::string& name) override {
-    CheckConsole(dos::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
+    CheckConsole(platform::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
   }
   void Changed(const std::string& name) override {
-    CheckConsole(dos::WriteConsole(ChangedLine(name) + "\r\n"), site::kWriteChanged);
+    CheckConsole(platform::WriteConsole(ChangedLine(name) + "\r\n"), site::kWriteChanged);
   }
 
  private:
@@ -76,27 +76,27 @@ class DialogueArea : public AreaHandler {
 }  // namespace
 
 int Run() {
-  dos::ReportFileSizeLimitAsDiskFull();
-  if (const dos::Error error = dos::OpenConsole(); !error.ok()) {
-    dos::RunError(error, site::kOpenConsole, "no terminal");
+  platform::ReportFileSizeLimitAsDiskFull();
+  if (const platform::Error error = platform::OpenConsole(); !error.ok()) {
+    platform::RunError(error, site::kOpenConsole, "no terminal");
   }
-  dos::ConsoleGuard console;
+  platform::ConsoleGuard console;
   // Held to the end, the command processor's work included; before anything is shown or asked.
-  dos::DirLock lock;
+  platform::DirLock lock;
   LockRunDirectory(&lock);
 
-  CheckConsole(dos::ClearScreen(), site::kClearScreen);
-  CheckConsole(dos::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);
-  CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterTitle);
+  CheckConsole(platform::ClearScreen(), site::kClearScreen);
+  CheckConsole(platform::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);
+  CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterTitle);
   JoinFlags flags;
   flags.separator_mode =
       AskYesNo("Do your lines 2 onward have a separator character (eg a \"|\")? ");
   flags.strip_hyphens = AskYesNo("Do you want to strip out hyphenation? ");
-  CheckConsole(dos::WriteConsole("\r\n"), site::kWriteEmptyLineAfterQuestions);
+  CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterQuestions);
 
   DialogueArea dialogue(flags);
   if (!RunArea(dialogue).not_replaced.empty()) return 1;
-  CheckConsole(dos::WriteConsole("Processing complete.\r\n"), site::kWriteComplete);
+  CheckConsole(platform::WriteConsole("Processing complete.\r\n"), site::kWriteComplete);
   return 0;
 }
 

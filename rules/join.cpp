@@ -6,8 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "dos/buffer_sizes.h"
-#include "dos/line_end.h"
+#include "platform/segment.h"
+#include "rules/line_end.h"
 
 namespace reformat {
 
@@ -22,7 +22,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Offsets into a listing and counts of its bytes. A file on MS-DOS holds less than 4 GiB, and
 // 32 bits there take half the code of 64 in the one segment the program's code must fit.
-using Count = std::conditional_t<dos::kSmallSegment, std::uint32_t, std::uint64_t>;
+using Count = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
 
 // Collects output in one half of out_buf and hands it to the sink a half at a time, filling
 // the other half meanwhile: the sink may still be reading the half it was given last.
@@ -33,41 +33,41 @@ class OutBuffer {
         buf_(buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
         other_(buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
 
-  dos::Error Put(const char* text, std::size_t n) {
+  platform::Error Put(const char* text, std::size_t n) {
     if (n > buf_.size() - used_) {
-      if (dos::Error e = Flush(); !e.ok()) return e;
+      if (platform::Error e = Flush(); !e.ok()) return e;
       // Text that would not fit an empty buffer goes straight through, and must be stored
       // before the read buffer that holds it is filled again.
       if (n >= buf_.size()) {
         flushed_ = true;
-        if (dos::Error e = sink_.Write(text, n); !e.ok()) return e;
+        if (platform::Error e = sink_.Write(text, n); !e.ok()) return e;
         return sink_.Finish();
       }
     }
     std::memcpy(buf_.data() + used_, text, n);
     used_ += n;
-    return dos::Error();
+    return platform::Error();
   }
 
-  dos::Error PutByte(char c) {
+  platform::Error PutByte(char c) {
     if (used_ == buf_.size()) {
-      if (dos::Error e = Flush(); !e.ok()) return e;
+      if (platform::Error e = Flush(); !e.ok()) return e;
     }
     buf_[used_++] = c;
-    return dos::Error();
+    return platform::Error();
   }
 
-  dos::Error PutBlanks(Count n) {
+  platform::Error PutBlanks(Count n) {
     while (n > 0) {
       if (used_ == buf_.size()) {
-        if (dos::Error e = Flush(); !e.ok()) return e;
+        if (platform::Error e = Flush(); !e.ok()) return e;
       }
       const std::size_t part = static_cast<std::size_t>(std::min<Count>(n, Room()));
       std::memset(buf_.data() + used_, kBlank, part);
       used_ += part;
       n -= part;
     }
-    return dos::Error();
+    return platform::Error();
   }
 
   // Free space at the end of the buffer, for a caller that fills it in place; Flush first
@@ -79,12 +79,12 @@ class OutBuffer {
   // Whether any byte has been put.
   bool wrote() const { return flushed_ || used_ > 0; }
 
-  dos::Error Flush() {
-    if (used_ == 0) return dos::Error();
+  platform::Error Flush() {
+    if (used_ == 0) return platform::Error();
     std::size_t n = used_;
     used_ = 0;
     flushed_ = true;
-    dos::Error e = sink_.Write(buf_.data(), n);
+    platform::Error e = sink_.Write(buf_.data(), n);
     std::swap(buf_, other_);
     // A buffer too small to halve is filled again at once: its bytes must be stored first.
     if (e.ok() && buf_.data() == other_.data()) e = sink_.Finish();
@@ -103,7 +103,7 @@ class OutBuffer {
 // the first byte that differs from a blank is the lowest differing byte of the word in memory
 // order.
 std::size_t CountBlanks(const char* p, const char* end) {
-  using Word = std::conditional_t<dos::kSmallSegment, std::uint32_t, std::uint64_t>;
+  using Word = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
   constexpr Word kBlanks = static_cast<Word>(0x2020202020202020);
   const char* q = p;
   while (end - q >= static_cast<std::ptrdiff_t>(sizeof(Word))) {
@@ -147,10 +147,10 @@ class LineReader {
   LineReader(ByteSource& in, std::span<char> buf) : in_(in), buf_(buf) {}
 
   // The next piece, its line end taken; *more is false at the end of the data.
-  dos::Error Next(Piece* piece, bool* more) {
+  platform::Error Next(Piece* piece, bool* more) {
     for (;;) {
       if (pos_ == z_pos_) {  // the buffer's end, or a Ctrl-Z
-        if (dos::Error e = Advance(more); !e.ok() || !*more) return e;
+        if (platform::Error e = Advance(more); !e.ok() || !*more) return e;
         continue;
       }
       if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill or a dropped Ctrl-Z
@@ -161,7 +161,7 @@ class LineReader {
       break;
     }
     const char* line = buf_.data() + pos_;
-    const char* stop = dos::FindLineEnd(line, buf_.data() + z_pos_);
+    const char* stop = FindLineEnd(line, buf_.data() + z_pos_);
     pos_ = static_cast<std::size_t>(stop - buf_.data());
     *piece = {line, stop, pos_ < z_pos_};
     if (pos_ < z_pos_ && buf_[pos_++] == kCr) {
@@ -172,7 +172,7 @@ class LineReader {
       }
     }
     *more = true;
-    return dos::Error();
+    return platform::Error();
   }
 
   // Whether a Ctrl-Z with text behind it was dropped.
@@ -188,31 +188,31 @@ class LineReader {
   }
 
   // Reads bytes of the source again, wherever the buffer stands.
-  dos::Error ReadAt(Count offset, char* buf, std::size_t cap, std::size_t* got) {
+  platform::Error ReadAt(Count offset, char* buf, std::size_t cap, std::size_t* got) {
     return in_.ReadAt(offset, buf, cap, got);
   }
 
  private:
   // Reads the next block: again from the source, up to where reading has got to, when a look
   // past a Ctrl-Z went ahead of the buffer. Afterwards pos_ == end_ only at the source's end.
-  dos::Error Fill() {
+  platform::Error Fill() {
     buf_offset_ += end_;
     pos_ = end_ = 0;
     std::size_t got = 0;
     if (buf_offset_ < read_offset_) {
       const Count behind = read_offset_ - buf_offset_;
       const std::size_t want = static_cast<std::size_t>(std::min<Count>(behind, buf_.size()));
-      if (dos::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
+      if (platform::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
       // The source has shrunk under us since these bytes were read.
-      if (got == 0) return dos::Error::FromErrno(EIO);
+      if (got == 0) return platform::Error::FromErrno(EIO);
     } else if (!source_ended_) {
-      if (dos::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
+      if (platform::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
       read_offset_ += got;
       source_ended_ = got == 0;
     }
     end_ = got;
     FindCtrlZ();
-    return dos::Error();
+    return platform::Error();
   }
 
   // Points z_pos_ at the next Ctrl-Z in the buffer from pos_, or at its end.
@@ -228,14 +228,14 @@ class LineReader {
   // the bytes from this Ctrl-Z on are read again, if they have left the buffer. *more is false
   // once the data has ended. Kept out of the line loop, whose state then stays in registers:
   // inlined, it costs MS-DOS a kilobyte of the one segment its code must fit.
-  [[gnu::noinline]] dos::Error Advance(bool* more) {
+  [[gnu::noinline]] platform::Error Advance(bool* more) {
     *more = false;
-    if (ended_) return dos::Error();
+    if (ended_) return platform::Error();
     if (pos_ == end_) {
-      if (dos::Error e = Fill(); !e.ok()) return e;
+      if (platform::Error e = Fill(); !e.ok()) return e;
       ended_ = pos_ == end_;
       *more = !ended_;
-      return dos::Error();
+      return platform::Error();
     }
     const Count z = OffsetOf(buf_.data() + pos_);
     *more = true;
@@ -243,7 +243,7 @@ class LineReader {
       dropped_ = true;
       ++pos_;
       FindCtrlZ();
-      return dos::Error();
+      return platform::Error();
     }
     for (;;) {
       const char* p = buf_.data() + pos_;
@@ -255,14 +255,14 @@ class LineReader {
           buf_offset_ = z;
           pos_ = end_ = z_pos_ = 0;
         }
-        return dos::Error();
+        return platform::Error();
       }
       pos_ = end_;
-      if (dos::Error e = Fill(); !e.ok()) return e;
+      if (platform::Error e = Fill(); !e.ok()) return e;
       if (pos_ == end_) {
         ended_ = true;
         *more = false;
-        return dos::Error();
+        return platform::Error();
       }
     }
   }
@@ -297,10 +297,11 @@ class Joiner {
     for (;;) {
       LineReader::Piece piece;
       bool more = false;
-      if (dos::Error e = lines_.Next(&piece, &more); !e.ok()) return {e, JoinStep::kRead};
+      if (platform::Error e = lines_.Next(&piece, &more); !e.ok()) return {e, JoinStep::kRead};
       if (!more) break;
       if (piece.ends_line && state_ == State::kLineStart) {
-        if (dos::Error e = WholeLine(piece.p, piece.stop); !e.ok()) return {e, JoinStep::kWrite};
+        if (platform::Error e = WholeLine(piece.p, piece.stop); !e.ok())
+          return {e, JoinStep::kWrite};
         continue;
       }
       if (JoinResult r = Segment(piece.p, piece.stop); !r.ok()) return r;
@@ -314,7 +315,7 @@ class Joiner {
     }
     // The last line ends too, so that a line appended later stands on a line of its own.
     if (out_.wrote()) {
-      if (dos::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) {
+      if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) {
         return {e, JoinStep::kWrite};
       }
     }
@@ -333,7 +334,7 @@ class Joiner {
 
   // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
   // as Segment and EndLine, taken in one go with nothing carried over. Most lines come here.
-  dos::Error WholeLine(const char* p, const char* stop) {
+  platform::Error WholeLine(const char* p, const char* stop) {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
     if (q == p) return out_.PutByte(kBlank);  // nothing but blanks, or an empty line
@@ -341,10 +342,10 @@ class Joiner {
     const char* text_end = hold ? q - 1 : q;
     const char* from = p;  // where the written text starts
     if (*p != kBlank) {
-      if (text_end == p) return dos::Error();  // a lone hyphen: no text, no entry
+      if (text_end == p) return platform::Error();  // a lone hyphen: no text, no entry
       // Whatever stands before the first entry is a line of its own.
       if (out_.wrote()) {
-        if (dos::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
+        if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
       }
     } else {
       const char* word = p + CountBlanks(p, q);
@@ -353,10 +354,10 @@ class Joiner {
       // With fewer words than the one dropped needs, the line is written whole.
       if (word < text_end) from = word;
     }
-    if (dos::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok()) {
+    if (platform::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok()) {
       return e;
     }
-    return hold ? dos::Error() : out_.PutByte(kBlank);
+    return hold ? platform::Error() : out_.PutByte(kBlank);
   }
 
   // Takes the bytes [p, stop) of the current line, which holds no line end. The states come
@@ -410,7 +411,7 @@ class Joiner {
       case State::kText:
         break;
     }
-    if (dos::Error e = Text(p, stop); !e.ok()) return {e, JoinStep::kWrite};
+    if (platform::Error e = Text(p, stop); !e.ok()) return {e, JoinStep::kWrite};
     return {};
   }
 
@@ -422,33 +423,34 @@ class Joiner {
 
   // Passes on text of a line in kText. Its trailing blanks and, when hyphens are stripped, a
   // final hyphen are held back until more text shows that they are not the line's last.
-  dos::Error Text(const char* p, const char* stop) {
+  platform::Error Text(const char* p, const char* stop) {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
     if (q == p) {
       held_blanks_ += static_cast<Count>(stop - p);
-      return dos::Error();
+      return platform::Error();
     }
     const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
     const char* text_end = hold ? q - 1 : q;
     if (held_hyphen_ || held_blanks_ > 0 || text_end > p) {
-      if (dos::Error e = Start(); !e.ok()) return e;
+      if (platform::Error e = Start(); !e.ok()) return e;
       if (held_hyphen_) {
-        if (dos::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
+        if (platform::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
       }
-      if (dos::Error e = out_.PutBlanks(held_blanks_); !e.ok()) return e;
-      if (dos::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok()) return e;
+      if (platform::Error e = out_.PutBlanks(held_blanks_); !e.ok()) return e;
+      if (platform::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok())
+        return e;
     }
     held_hyphen_ = hold;
     held_blanks_ = static_cast<Count>(stop - q);
-    return dos::Error();
+    return platform::Error();
   }
 
   // The line is known to write its text: an entry line first ends the entry before it.
-  dos::Error Start() {
-    if (started_) return dos::Error();
+  platform::Error Start() {
+    if (started_) return platform::Error();
     started_ = true;
-    if (kind_ != Kind::kEntry || !out_.wrote()) return dos::Error();
+    if (kind_ != Kind::kEntry || !out_.wrote()) return platform::Error();
     return out_.Put(kLineEnd.data(), kLineEnd.size());
   }
 
@@ -459,7 +461,7 @@ class Joiner {
     state_ = State::kLineStart;
     held_hyphen_ = false;
     held_blanks_ = 0;
-    dos::Error e;
+    platform::Error e;
     switch (state) {
       case State::kLineStart:  // an empty line
       case State::kLead:       // blanks alone: nothing is left of them but the joining blank
@@ -500,7 +502,7 @@ class Joiner {
   JoinResult PutWord(Count n) {
     const bool whole = word_end_ - word_offset_ == word_size_;  // no Ctrl-Z inside
     if (const char* word = whole ? lines_.Find(word_offset_, n) : nullptr) {
-      if (dos::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
+      if (platform::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
         return {e, JoinStep::kWrite};
       }
       return {};
@@ -508,15 +510,15 @@ class Joiner {
     Count offset = word_offset_;
     while (n > 0) {
       if (out_.Room() == 0) {
-        if (dos::Error e = out_.Flush(); !e.ok()) return {e, JoinStep::kWrite};
+        if (platform::Error e = out_.Flush(); !e.ok()) return {e, JoinStep::kWrite};
       }
       const std::size_t want = static_cast<std::size_t>(std::min<Count>(n, out_.Room()));
       std::size_t got = 0;
-      if (dos::Error e = lines_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
+      if (platform::Error e = lines_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
         return {e, JoinStep::kRead};
       }
       // The listing has shrunk under us since the word was read.
-      if (got == 0) return {dos::Error::FromErrno(EIO), JoinStep::kRead};
+      if (got == 0) return {platform::Error::FromErrno(EIO), JoinStep::kRead};
       offset += got;
       char* const from = out_.Free();
       const std::size_t kept =
@@ -546,25 +548,25 @@ class Joiner {
 
 }  // namespace
 
-dos::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
+platform::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
   *got = std::min({cap, max_read_, text_.size() - pos_});
   std::memcpy(buf, text_.data() + pos_, *got);
   pos_ += *got;
-  return dos::Error();
+  return platform::Error();
 }
 
-dos::Error MemorySource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
-                                std::size_t* got) {
+platform::Error MemorySource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+                                     std::size_t* got) {
   const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, text_.size()));
   *got = std::min({cap, max_read_, text_.size() - from});
   std::memcpy(buf, text_.data() + from, *got);
-  return dos::Error();
+  return platform::Error();
 }
 
-dos::Error MemorySink::Write(const char* data, std::size_t n) {
+platform::Error MemorySink::Write(const char* data, std::size_t n) {
   text.append(data, n);
   ++writes;
-  return dos::Error();
+  return platform::Error();
 }
 
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
@@ -574,10 +576,10 @@ JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
   Joiner joiner(lines, writer, flags);
   JoinResult result = joiner.Run();
   if (result.ok()) {
-    if (dos::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};
+    if (platform::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};
   }
   // The caller gets its buffers back with nothing still being written from them.
-  if (dos::Error e = out.Finish(); result.ok() && !e.ok()) result = {e, JoinStep::kWrite};
+  if (platform::Error e = out.Finish(); result.ok() && !e.ok()) result = {e, JoinStep::kWrite};
   return result;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/error.h"
+#include "platform/error.h"
 
 namespace reformat {
 
@@ -23,8 +23,9 @@ struct JoinFlags {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual dos::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
-  virtual dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) = 0;
+  virtual platform::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
+  virtual platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+                                 std::size_t* got) = 0;
 };
 
 // Where joined bytes go. Write stores all `n` bytes or fails; a sink may store them in the
@@ -33,8 +34,8 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual dos::Error Write(const char* data, std::size_t n) = 0;
-  virtual dos::Error Finish() { return dos::Error(); }
+  virtual platform::Error Write(const char* data, std::size_t n) = 0;
+  virtual platform::Error Finish() { return platform::Error(); }
 };
 
 // A source over text held in memory that hands out at most `max_read` bytes a Read, so that
@@ -43,8 +44,9 @@ class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view text, std::size_t max_read = SIZE_MAX)
       : text_(text), max_read_(max_read) {}
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
-  dos::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override;
+  platform::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
+  platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+                         std::size_t* got) override;
 
  private:
   std::string_view text_;
@@ -55,7 +57,7 @@ class MemorySource : public ByteSource {
 // A sink that keeps everything written to it, in `text`, counting the Writes.
 class MemorySink : public ByteSink {
  public:
-  dos::Error Write(const char* data, std::size_t n) override;
+  platform::Error Write(const char* data, std::size_t n) override;
 
   std::string text;
   int writes = 0;
@@ -65,7 +67,7 @@ class MemorySink : public ByteSink {
 enum class JoinStep { kNone, kRead, kWrite };
 
 struct JoinResult {
-  dos::Error error;
+  platform::Error error;
   JoinStep step = JoinStep::kNone;
   bool ctrl_z_dropped = false;  // a Ctrl-Z with text behind it was dropped
   bool ok() const { return error.ok(); }

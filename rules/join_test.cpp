@@ -128,16 +128,16 @@ TEST(JoinStreamTest, TinyBuffersGiveTheSameBytes) {
 
 class FailingSource : public ByteSource {
  public:
-  dos::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
+  platform::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
     if (calls_++ == 0) {
       *got = std::min<std::size_t>(cap, 4);
       std::copy_n("A x\r", *got, buf);
-      return dos::Error();
+      return platform::Error();
     }
-    return dos::Error::FromErrno(EIO);
+    return platform::Error::FromErrno(EIO);
   }
-  dos::Error ReadAt(std::uint64_t, char*, std::size_t, std::size_t*) override {
-    return dos::Error::FromErrno(EIO);
+  platform::Error ReadAt(std::uint64_t, char*, std::size_t, std::size_t*) override {
+    return platform::Error::FromErrno(EIO);
   }
 
  private:
@@ -146,7 +146,9 @@ class FailingSource : public ByteSource {
 
 class FullSink : public ByteSink {
  public:
-  dos::Error Write(const char*, std::size_t) override { return dos::Error::FromErrno(ENOSPC); }
+  platform::Error Write(const char*, std::size_t) override {
+    return platform::Error::FromErrno(ENOSPC);
+  }
 };
 
 TEST(JoinStreamTest, FailuresNameTheirSide) {
@@ -155,13 +157,13 @@ TEST(JoinStreamTest, FailuresNameTheirSide) {
   FailingSource failing;
   JoinResult r = JoinStream(failing, in_buf, sink, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kRead);
-  EXPECT_EQ(r.error.code(), dos::kGeneralFailure);
+  EXPECT_EQ(r.error.code(), platform::kGeneralFailure);
 
   MemorySource source("A x\r\nB y");
   FullSink full;
   r = JoinStream(source, in_buf, full, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kWrite);
-  EXPECT_EQ(r.error.code(), dos::kDiskWrite);
+  EXPECT_EQ(r.error.code(), platform::kDiskWrite);
 }
 
 // Output is handed over in whole halves of the write buffer, not line by line.
@@ -185,17 +187,17 @@ TEST(JoinStreamTest, WritesInHalfBufferBlocks) {
 // that the joiner leaves those bytes alone until then.
 class LaggingSink : public ByteSink {
  public:
-  dos::Error Write(const char* data, std::size_t n) override {
+  platform::Error Write(const char* data, std::size_t n) override {
     Check();
     last_ = data;
     kept_.assign(data, n);
     text += kept_;
-    return dos::Error();
+    return platform::Error();
   }
-  dos::Error Finish() override {
+  platform::Error Finish() override {
     Check();
     last_ = nullptr;
-    return dos::Error();
+    return platform::Error();
   }
   void Check() {
     if (last_ != nullptr) {

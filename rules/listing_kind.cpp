@@ -309,10 +309,11 @@ std::string_view ForeignFormat(std::string_view head) {
   return {};
 }
 
-void RefuseForeignFormat(std::string_view head, dos::Location where, const std::string& name) {
+void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name) {
   if (const std::string_view kind = ForeignFormat(head); !kind.empty()) {
-    dos::RunError(dos::Error::Dos(dos::kInvalidFormat), where, name,
-                  "appears to be " + std::string(kind) + ", not a listing; nothing was replaced");
+    platform::RunError(
+        platform::Error::Dos(platform::kInvalidFormat), where, name,
+        "appears to be " + std::string(kind) + ", not a listing; nothing was replaced");
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/runerror.h"
+#include "platform/runerror.h"
 
 namespace reformat {
 
@@ -20,6 +20,6 @@ std::string_view ForeignFormat(std::string_view head);
 
 // Ends the run with error 11 at `where` and "NAME: appears to be ..., not a listing; nothing
 // was replaced" when `head`, the first bytes of listing `name`, bears such a signature.
-void RefuseForeignFormat(std::string_view head, dos::Location where, const std::string& name);
+void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name);
 
 }  // namespace reformat

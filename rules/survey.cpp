@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "dos/buffer_sizes.h"
-#include "dos/line_end.h"
+#include "platform/segment.h"
+#include "rules/line_end.h"
 
 namespace reformat {
 
@@ -39,7 +39,7 @@ SeparatorVerdict ListingSurvey::Separator() const {
 void SurveyScanner::Feed(std::string_view bytes) {
   bytes_ += bytes.size();
   // Byte by byte where the code must fit one segment, which has no room for the path below.
-  if constexpr (dos::kSmallSegment) {
+  if constexpr (platform::kSmallSegment) {
     for (const char c : bytes) Special(static_cast<unsigned char>(c));
     return;
   }
@@ -92,7 +92,7 @@ void SurveyScanner::Text(const char* p, const char* end) {
         continue;
       }
     }
-    const char* stop = dos::FindLineEnd(p, end);
+    const char* stop = FindLineEnd(p, end);
     LinePart(p, stop);
     if (stop == end) return;
     EndLine();

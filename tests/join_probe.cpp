@@ -7,11 +7,11 @@
 #include <string>
 
 #include "area/join_entries.h"
-#include "dos/file.h"
+#include "platform/file.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 64;
-  dos::ReportFileSizeLimitAsDiskFull();
+  platform::ReportFileSizeLimitAsDiskFull();
   reformat::SeparatorMode = argc < 3 || std::string(argv[2]) == "1";
   reformat::StripHyphens = argc < 4 || std::string(argv[3]) == "1";
   reformat::JoinEntries(argv[1]);

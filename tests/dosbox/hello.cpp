@@ -16,21 +16,22 @@
 //   HELLO /vectors           writes the vectors of int 1Bh, 23h and 24h as SSSS:OOOO, to
 //                            compare before and after another program
 //   HELLO /bytes             the run-time's memcpy, memmove, memset, memcmp, memchr and
-//                            strlen against the byte loops of dos/freestanding.h, at every
-//                            small offset, overlap and count: "bytes=N wrong=W df=clear|set"
+//                            strlen against the byte loops of
+//                            platform/msdos/runtime/freestanding.h, at every small offset, overlap
+//                            and count: "bytes=N wrong=W df=clear|set"
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dos/freestanding.h"
-#include "dos/intr_msdos.h"
-#include "dos/runtime_msdos.h"
+#include "platform/msdos/runtime/freestanding.h"
+#include "platform/msdos/runtime/intr.h"
+#include "platform/msdos/runtime/runtime.h"
 
-using dos::msdos::Intr;
-using dos::msdos::Offset;
-using dos::msdos::Regs;
+using platform::msdos::Intr;
+using platform::msdos::Offset;
+using platform::msdos::Regs;
 
 extern "C" {
 volatile std::uint16_t hello_breaks;
@@ -77,7 +78,7 @@ struct Constructed {
 Constructed constructed;
 
 void Write(std::string_view text) {
-  dos::msdos::WriteStdout(text);
+  platform::msdos::WriteStdout(text);
 }
 void WriteLine(std::string_view text) {
   Write(text);
@@ -224,35 +225,35 @@ int Bytes() {
   auto reset = [&] {
     for (std::size_t i = 0; i < kSize; ++i) ours[i] = reference[i] = source[i] = 0x80 + i;
   };
-  auto same_buffers = [&] { return dos::CompareBytes(ours, reference, kSize) == 0; };
+  auto same_buffers = [&] { return platform::CompareBytes(ours, reference, kSize) == 0; };
   auto sign = [](int v) { return (v > 0) - (v < 0); };
   for (std::size_t from = 0; from < 8; ++from) {
     for (std::size_t to = 0; to < 8; ++to) {
       for (std::size_t count = 0; count <= 24; ++count) {
         reset();  // overlapping both ways within one buffer
         check(move_routine(ours + to, ours + from, count) == ours + to);
-        dos::MoveBytes(reference + to, reference + from, count);
+        platform::MoveBytes(reference + to, reference + from, count);
         check(same_buffers());
         reset();
         check(copy_routine(ours + to + 20, source + from, count) == ours + to + 20);
-        dos::CopyBytes(reference + to + 20, source + from, count);
+        platform::CopyBytes(reference + to + 20, source + from, count);
         check(same_buffers());
         reset();
         check(fill_routine(ours + to, 0x100 | static_cast<int>(from), count) == ours + to);
-        dos::FillBytes(reference + to, 0x100 | static_cast<int>(from), count);
+        platform::FillBytes(reference + to, 0x100 | static_cast<int>(from), count);
         check(same_buffers());
         reset();  // a difference at `to`, inside or past the count, either way up
         ours[to] = static_cast<unsigned char>(from * 37);
         check(sign(compare_routine(ours, reference, count)) ==
-              sign(dos::CompareBytes(ours, reference, count)));
+              sign(platform::CompareBytes(ours, reference, count)));
         check(sign(compare_routine(reference, ours, count)) ==
-              sign(dos::CompareBytes(reference, ours, count)));
+              sign(platform::CompareBytes(reference, ours, count)));
         check(find_routine(source + from, 0x180 + to + 4, count) ==
-              dos::FindByte(source + from, 0x180 + to + 4, count));
+              platform::FindByte(source + from, 0x180 + to + 4, count));
       }
     }
     const char* texts[] = {"", "x", "FILES.BBS", "a longer line of a listing"};
-    for (const char* text : texts) check(length_routine(text) == dos::StringLength(text));
+    for (const char* text : texts) check(length_routine(text) == platform::StringLength(text));
   }
   std::uint16_t flags;
   asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
@@ -273,14 +274,14 @@ int OutOfMemory() {
 
 }  // namespace
 
-int dos::msdos::ProgramMain() {
+int platform::msdos::ProgramMain() {
   // Before anything else touches memory.
   bool bss_zero = true;
   for (unsigned char b : bss_probe) bss_zero = bss_zero && b == 0;
   const bool leftover = HeapTop()[0] == kDirt;
 
-  const std::string_view tail = dos::msdos::CommandTail();
-  const std::size_t free_before = dos::msdos::Heap().FreeBytes();
+  const std::string_view tail = platform::msdos::CommandTail();
+  const std::size_t free_before = platform::msdos::Heap().FreeBytes();
   int code = 0;
   {
     std::vector<std::string> words = Words(tail);
@@ -305,6 +306,6 @@ int dos::msdos::ProgramMain() {
     }
     WriteLine("words=" + reversed);
   }
-  WriteLine(dos::msdos::Heap().FreeBytes() == free_before ? "heap=balanced" : "heap=leaked");
+  WriteLine(platform::msdos::Heap().FreeBytes() == free_before ? "heap=balanced" : "heap=leaked");
   return code;
 }

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dos/intr_msdos.h"
-#include "dos/runtime_msdos.h"
+#include "platform/msdos/runtime/intr.h"
+#include "platform/msdos/runtime/runtime.h"
 
 namespace {
 
@@ -95,16 +95,16 @@ bool NamedKey(std::string_view name, Key& key) {
 
 // Puts one key into the BIOS buffer; false when the buffer is full.
 bool Type(Key key) {
-  dos::msdos::Regs regs;
+  platform::msdos::Regs regs;
   regs.ax = 0x0500;
   regs.cx = static_cast<std::uint16_t>(key.scan << 8 | key.character);
-  dos::msdos::Intr(0x16, regs);
+  platform::msdos::Intr(0x16, regs);
   return regs.al() == 0;
 }
 
 }  // namespace
 
-int dos::msdos::ProgramMain() {
+int platform::msdos::ProgramMain() {
   std::string_view tail = CommandTail();
   if (!tail.empty() && tail[0] == ' ') tail.remove_prefix(1);
   // Read them all first: a mistake in the notation types nothing.

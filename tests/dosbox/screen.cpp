@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "dos/intr_msdos.h"
-#include "dos/runtime_msdos.h"
+#include "platform/msdos/runtime/intr.h"
+#include "platform/msdos/runtime/runtime.h"
 
 namespace {
 
-using dos::msdos::kBiosDataSegment;
-using dos::msdos::PeekByte;
-using dos::msdos::PeekWord;
+using platform::msdos::kBiosDataSegment;
+using platform::msdos::PeekByte;
+using platform::msdos::PeekWord;
 
 std::string Decimal(unsigned value) {
   std::string digits;
@@ -27,23 +27,23 @@ std::string Decimal(unsigned value) {
 }
 
 // DOS call on handle or name; false on carry.
-bool Call(dos::msdos::Regs& regs) {
-  dos::msdos::Intr(0x21, regs);
+bool Call(platform::msdos::Regs& regs) {
+  platform::msdos::Intr(0x21, regs);
   return !regs.carry();
 }
 
 bool WriteFile(const std::string& name, const std::string& text) {
   const std::string path = name + '\0';
-  dos::msdos::Regs regs;
+  platform::msdos::Regs regs;
   regs.ax = 0x3C00;  // create or truncate
-  regs.dx = dos::msdos::Offset(path.data());
+  regs.dx = platform::msdos::Offset(path.data());
   if (!Call(regs)) return false;
   const std::uint16_t handle = regs.ax;
   regs = {};
   regs.ax = 0x4000;
   regs.bx = handle;
   regs.cx = static_cast<std::uint16_t>(text.size());
-  regs.dx = dos::msdos::Offset(text.data());
+  regs.dx = platform::msdos::Offset(text.data());
   const bool written = Call(regs) && regs.ax == text.size();
   regs = {};
   regs.ax = 0x3E00;
@@ -53,7 +53,7 @@ bool WriteFile(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-int dos::msdos::ProgramMain() {
+int platform::msdos::ProgramMain() {
   std::string_view name = CommandTail();
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

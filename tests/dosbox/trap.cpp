@@ -28,12 +28,12 @@
 #include <string>
 #include <string_view>
 
-#include "dos/intr_msdos.h"
-#include "dos/runtime_msdos.h"
+#include "platform/msdos/runtime/intr.h"
+#include "platform/msdos/runtime/runtime.h"
 
-using dos::msdos::Intr;
-using dos::msdos::Offset;
-using dos::msdos::Regs;
+using platform::msdos::Intr;
+using platform::msdos::Offset;
+using platform::msdos::Regs;
 
 extern "C" {
 // The resident state, reached through CS in the hook, whatever DS the caller has.
@@ -168,8 +168,8 @@ trap_int21:
 namespace {
 
 void WriteLine(std::string_view text) {
-  dos::msdos::WriteStdout(text);
-  dos::msdos::WriteStdout("\r\n");
+  platform::msdos::WriteStdout(text);
+  platform::msdos::WriteStdout("\r\n");
 }
 
 std::string_view Word(std::string_view& tail) {
@@ -202,16 +202,16 @@ std::uint16_t ResidentSegment() {
   regs.ax = 0x3521;
   Intr(0x21, regs);
   if (regs.bx != Offset(reinterpret_cast<const void*>(trap_int21))) return 0;
-  if (dos::msdos::PeekWord(regs.es, Offset(&trap_signature)) != trap_signature) return 0;
+  if (platform::msdos::PeekWord(regs.es, Offset(&trap_signature)) != trap_signature) return 0;
   return regs.es;
 }
 
 template <typename T>
 void Set(std::uint16_t segment, volatile T& variable, T value) {
   if (sizeof(T) == 1) {
-    dos::msdos::PokeByte(segment, Offset(&variable), static_cast<std::uint8_t>(value));
+    platform::msdos::PokeByte(segment, Offset(&variable), static_cast<std::uint8_t>(value));
   } else {
-    dos::msdos::PokeWord(segment, Offset(&variable), static_cast<std::uint16_t>(value));
+    platform::msdos::PokeWord(segment, Offset(&variable), static_cast<std::uint16_t>(value));
   }
 }
 
@@ -234,7 +234,7 @@ std::string Hex2(unsigned value) {
 
 }  // namespace
 
-int dos::msdos::ProgramMain() {
+int platform::msdos::ProgramMain() {
   std::string_view tail = CommandTail();
   const std::string_view first = Word(tail);
   const std::uint16_t resident = ResidentSegment();

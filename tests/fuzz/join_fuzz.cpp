@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/line_end.h"
 #include "rules/join.h"
+#include "rules/line_end.h"
 #include "rules/survey.h"
 
 namespace {
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The vector line-end search against the byte-wise one, from every start.
   const char* end = listing.data() + listing.size();
-  for (const char* p = listing.data(); p < end; p = dos::FindLineEndBytewise(p, end) + 1) {
-    Require(dos::FindLineEnd(p, end) == dos::FindLineEndBytewise(p, end));
+  for (const char* p = listing.data(); p < end; p = reformat::FindLineEndBytewise(p, end) + 1) {
+    Require(reformat::FindLineEnd(p, end) == reformat::FindLineEndBytewise(p, end));
   }
 
   const std::string out = reformat::JoinText(listing, flags);

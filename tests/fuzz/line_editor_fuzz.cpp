@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/key_decoder.h"
-#include "dos/line_editor.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/line_editor.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ struct ScreenLine {
   }
 };
 
-void Check(const dos::LineEditor& editor, const ScreenLine& screen) {
+void Check(const platform::LineEditor& editor, const ScreenLine& screen) {
   const std::string& line = editor.line();
-  Require(line.size() <= dos::kMaxTypedLine);
+  Require(line.size() <= platform::kMaxTypedLine);
   for (char c : line) Require(static_cast<unsigned char>(c) >= 0x20);
   Require(screen.Shown() == line);
 }
@@ -62,13 +62,14 @@ void Check(const dos::LineEditor& editor, const ScreenLine& screen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  dos::KeyDecoder decoder;
-  dos::LineEditor editor;
+  platform::KeyDecoder decoder;
+  platform::LineEditor editor;
   ScreenLine screen;
   for (std::size_t i = 0; i < size; ++i) {
-    const std::optional<dos::Key> key = bytes[i] == 0 ? decoder.TimedOut() : decoder.Feed(bytes[i]);
+    const std::optional<platform::Key> key =
+        bytes[i] == 0 ? decoder.TimedOut() : decoder.Feed(bytes[i]);
     if (!key) continue;
-    if (key->kind == dos::Key::Kind::kChar) Require(key->code >= 0x20);
+    if (key->kind == platform::Key::Kind::kChar) Require(key->code >= 0x20);
     std::string echo;
     const bool finished = editor.Apply(*key, &echo);
     screen.Play(echo);

@@ -1,0 +1,40 @@
+// Which file a name stands for, and in what state: enough to tell that a file was replaced or
+// written to since it was last looked at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// The device and the file's number on it (inode or file index), its size and its last
+// modification time. Equal identities: the same file, with no change seen.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `name` (a symbolic link is not followed) into *identity.
+Error IdentifyFile(const std::string& name, FileIdentity* identity);
+
+// When a file's data was last written, when its data or attributes last changed, and when it
+// was made (0 where the system does not tell), in nanoseconds of the system's clock.
+struct FileTimes {
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  std::int64_t born_ns = 0;
+};
+
+// The times of the file `name` (a symbolic link is not followed) into *times.
+Error FileTimesOf(const std::string& name, FileTimes* times);
+
+// Sets the last-written time of the file `name` (a symbolic link is not followed) to now.
+Error MarkWrittenNow(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#include "platform/error.h"
+
+#include "platform/msdos/decisions.h"
+
+namespace platform {
+
+// DOS has no errno: its calls give DOS error numbers themselves (platform/msdos/services.h).
+int DosErrorFromErrno(int errnum) {
+  return errnum;
+}
+
+Error Error::LastErrno() {
+  return Error::Dos(kGeneralFailure);
+}
+
+std::string Error::Reason() const {
+  if (ok()) return "no error";
+  const std::string_view text = DosErrorText(code_);
+  if (!text.empty()) return std::string(text);
+  return "DOS error " + std::to_string(code_);
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#include "platform/error.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/hosted/errno_table.h"
+
+namespace platform {
+
+namespace {
+
+// The values the Windows C library lacks or never reports; the rest are shared.
+// clang-format off
+constexpr ErrnoRow kPosixRows[] = {
+    {ELOOP, kAccessDenied},  // a symbolic link where the program refuses to follow one
+    {ETXTBSY, kAccessDenied},
+    {EBUSY, kAccessDenied},
+    {EWOULDBLOCK, kLockViolation},  // a lock that another process holds
+    {EDQUOT, kDiskWrite},
+    {ENOMEDIUM, kDriveNotReady},
+    {ENOTTY, kUnknownCommand},
+    {EBADMSG, kDataError},
+    {EUCLEAN, kDataError},
+    {EMEDIUMTYPE, kUnknownMedia},
+};
+// clang-format on
+
+}  // namespace
+
+int DosErrorFromErrno(int errnum) {
+  return DosErrorFromErrnoRows(errnum, kPosixRows);
+}
+
+std::string Error::Reason() const {
+  if (win32_ != 0) return "Windows error " + std::to_string(win32_);
+  if (errno_ != 0) return std::strerror(errno_);
+  return ok() ? "Success" : "Error " + std::to_string(code_);
+}
+
+}  // namespace platform

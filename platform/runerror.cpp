@@ -1,0 +1,89 @@
+#include "platform/runerror.h"
+
+#include <cstdlib>
+
+#include "platform/write_all.h"
+
+namespace platform {
+
+namespace {
+
+void (*close_console_hook)() = nullptr;
+FailureHandler failure_handler = nullptr;
+void (*failure_cleanup)() = nullptr;
+
+}  // namespace
+
+void SetCloseConsoleHook(void (*hook)()) {
+  close_console_hook = hook;
+}
+
+void AppendDigits(std::string* out, unsigned value, unsigned base, int width) {
+  for (int shift = width - 1; shift >= 0; --shift) {
+    unsigned digit = value;
+    for (int i = 0; i < shift; ++i) digit /= base;
+    *out += "0123456789ABCDEF"[digit % base];
+  }
+}
+
+std::string FormatRunError(int code, Location where) {
+  // Digits by hand rather than through printf: BBSJOIN.EXE's code segment has no room for it.
+  std::string line = "Runtime error ";
+  AppendDigits(&line, static_cast<unsigned>(code) & 0xFF, 10, 3);
+  line += " at ";
+  AppendDigits(&line, where.segment, 16, 4);
+  line += ':';
+  AppendDigits(&line, where.offset, 16, 4);
+  line += ".\r\n";
+  return line;
+}
+
+std::string EscapeName(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c == '\\') {
+      out += "\\\\";  // so that a name holding the text "\x0A" cannot read like a newline
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      AppendDigits(&out, c, 16, 2);
+    }
+  }
+  return out;
+}
+
+std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
+  return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + "\n";
+}
+
+void SetFailureCleanup(void (*cleanup)()) {
+  failure_cleanup = cleanup;
+}
+
+FailureHandler SetFailureHandler(FailureHandler handler) {
+  const FailureHandler old = failure_handler;
+  failure_handler = handler;
+  return old;
+}
+
+void RunError(const Error& error, Location where, std::string_view subject) {
+  RunError(error, where, subject, error.Reason());
+}
+
+void RunError(const Error& error, Location where, std::string_view subject,
+              std::string_view reason) {
+  if (void (*cleanup)() = failure_cleanup; cleanup != nullptr) {
+    failure_cleanup = nullptr;
+    cleanup();
+  }
+  if (failure_handler != nullptr) failure_handler(error, where, subject, reason);
+  if (close_console_hook != nullptr) close_console_hook();
+  // Best effort: the report is the last thing the program does, and there is no one left to
+  // tell when standard output itself is gone.
+  (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
+  (void)WriteAll(StandardError(), FormatErrorLine(subject, reason));
+  std::exit(error.code() & 0xFF);
+}
+
+}  // namespace platform

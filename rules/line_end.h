@@ -1,0 +1,16 @@
+// Finding the next line end in a block of bytes, a vector at a time where the processor allows.
+#pragma once
+
+namespace reformat {
+
+// The first CR or LF in [p, end), or `end` when there is none.
+const char* FindLineEnd(const char* p, const char* end);
+
+// The same result found a byte at a time: the reference the vector path is checked against.
+const char* FindLineEndBytewise(const char* p, const char* end);
+
+// The same result from two memchr searches (the first CR, then an LF before it): the path where
+// there is no vector unit, as fast as the C library's memchr (string instructions on MS-DOS).
+const char* FindLineEndBySearch(const char* p, const char* end);
+
+}  // namespace reformat

@@ -1,0 +1,46 @@
+#include "rules/line_end.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace reformat {
+namespace {
+
+// Every place of a line end, in blocks short and long, at every alignment: the vector search
+// must find what the byte-wise one finds, and the byte-wise one what std::string finds.
+TEST(FindLineEndTest, AgreesWithTheBytewiseSearch) {
+  for (std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 70}) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      for (const char* end_bytes : {"\r", "\n", "\r\n", "\x0c", "\x0e", "\x8d"}) {
+        std::string block(size + 3, 'x');
+        if (at < size) block.replace(at, 1, end_bytes, 1);
+        for (std::size_t from = 0; from <= 3 && from <= size; ++from) {
+          const char* p = block.data() + from;
+          const char* end = block.data() + size;
+          const std::size_t found = block.substr(0, size).find_first_of("\r\n", from);
+          const char* want = found == std::string::npos ? end : block.data() + found;
+          EXPECT_EQ(FindLineEndBytewise(p, end), want) << size << " " << at << " " << from;
+          EXPECT_EQ(FindLineEnd(p, end), want) << size << " " << at << " " << from;
+          EXPECT_EQ(FindLineEndBySearch(p, end), want) << size << " " << at << " " << from;
+        }
+      }
+    }
+  }
+}
+
+// The search path looks for a CR first: an LF before it, or alone, must still win.
+TEST(FindLineEndTest, SearchFindsTheEarlierOfCrAndLf) {
+  const struct {
+    std::string block;
+    std::size_t want;
+  } cases[] = {{"ab\ncd\r", 2}, {"ab\rcd\n", 2}, {"\n\r", 0}, {"abc\n", 3}, {"abc", 3}, {"", 0}};
+  for (const auto& c : cases) {
+    const char* p = c.block.data();
+    EXPECT_EQ(FindLineEndBySearch(p, p + c.block.size()) - p, static_cast<std::ptrdiff_t>(c.want))
+        << c.block;
+  }
+}
+
+}  // namespace
+}  // namespace reformat
