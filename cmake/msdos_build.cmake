@@ -36,9 +36,9 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 # The run-time every program links: start-up, interrupt calls, heap, operator new and delete,
 # the byte routines and helpers the compiler calls. Objects, not an archive: the start-up is
 # referenced by nothing, and --gc-sections drops what a program does not use.
-add_library(msdos_runtime OBJECT
-  platform/msdos/runtime/start.S platform/msdos/runtime/intr.S platform/msdos/runtime/runtime.cpp platform/msdos/runtime/freestanding.cpp
-  platform/msdos/runtime/small_heap.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+bbsjoin_paths(msdos_runtime_sources BBSJOIN_MSDOS_RUNTIME_SOURCES)
+add_library(msdos_runtime OBJECT ${msdos_runtime_sources})
 target_include_directories(msdos_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 function(bbsjoin_dos_program name)

@@ -9,8 +9,7 @@
 
 namespace platform {
 
-using msdos::Intr;
-using msdos::Regs;
+using namespace msdos;
 
 // The screen and keyboard through the BIOS (int 10h, int 16h), so that redirection changes
 // nothing: the teletype call shows every byte as its glyph, acts on CR, LF, BEL and a

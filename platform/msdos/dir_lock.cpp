@@ -6,9 +6,7 @@
 
 namespace platform {
 
-using msdos::CallDos;
-using msdos::Offset;
-using msdos::Regs;
+using namespace msdos;
 
 // DOS has no lock a process loses when it ends: the lock is a file made with create-new (5Bh),
 // which fails while the file exists, and deleted on every way out of the program. Its name

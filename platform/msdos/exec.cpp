@@ -5,10 +5,7 @@
 
 namespace platform {
 
-using msdos::CallDos;
-using msdos::Offset;
-using msdos::OwnSegment;
-using msdos::Regs;
+using namespace msdos;
 
 namespace {
 

@@ -5,10 +5,7 @@
 
 namespace platform {
 
-using msdos::Asciiz;
-using msdos::CallDos;
-using msdos::Offset;
-using msdos::Regs;
+using namespace msdos;
 
 namespace {
 

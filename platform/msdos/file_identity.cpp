@@ -6,10 +6,7 @@
 
 namespace platform {
 
-using msdos::Asciiz;
-using msdos::CallDos;
-using msdos::Offset;
-using msdos::Regs;
+using namespace msdos;
 
 // A FAT directory entry holds no file number and only a two-second time: the identity is the
 // date, time and size the entry holds, as the handle and the directory search both give it.

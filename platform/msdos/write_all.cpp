@@ -4,9 +4,7 @@
 
 namespace platform {
 
-using msdos::CallDos;
-using msdos::Offset;
-using msdos::Regs;
+using namespace msdos;
 
 Error WriteAll(SysHandle handle, std::string_view bytes) {
   // DOS takes at most FFFFh bytes a call; a count of 0 would cut a file at its position.
