@@ -87,10 +87,12 @@ std::string ReportLine(int code, platform::Location where) {
   return line;
 }
 
-ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens) {
+// With `whole`, every count of the survey; without, only whether the listing needs a join,
+// read no further than it takes to know (a listing to be joined is then read once more only).
+ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool whole) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
-  SurveyScanner scanner(strip_hyphens);
+  SurveyScanner scanner(strip_hyphens, whole);
   // The head first, to tell a binary file that bears a listing's name before it is planned:
   // the same check, and the same failure, as the join's own.
   std::size_t head = 0;
@@ -104,7 +106,7 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens) {
   RefuseForeignFormat({SurveyBuf, std::min(head, kSignatureBytes)}, site::kSurveyForeignListing,
                       name);
   scanner.Feed({SurveyBuf, head});
-  for (std::size_t got = head; got != 0;) {
+  for (std::size_t got = head; got != 0 && (whole || !scanner.Settled());) {
     Check(SurveyFile.Read(SurveyBuf, sizeof SurveyBuf, &got), site::kSurveyReadListing, name);
     scanner.Feed({SurveyBuf, got});
   }
@@ -123,6 +125,12 @@ std::uint64_t JoinedSize(const std::string& name, JoinFlags flags, bool* ctrl_z_
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
   *ctrl_z_dropped = result.ctrl_z_dropped;
   return sink.bytes;
+}
+
+// Whether a survey must count everything: auto decides the separator from the counts, and a
+// dry run shows them.
+bool WholeSurvey(const BatchOptions& options) {
+  return options.dry_run || options.separator == SeparatorChoice::kAuto;
 }
 
 struct Planned {
@@ -200,7 +208,7 @@ class BatchArea : public AreaHandler {
       if (p.name == name) return p.plan;
     }
     // New since the survey: looked at now, and kept as it is unless it can be joined safely.
-    Planned p{name, SurveyListing(name, options_.strip_hyphens), {}, false};
+    Planned p{name, SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)), {}, false};
     if (!PlanListing(options_, &p)) p.plan.action = ListingAction::kKeep;
     planned_.push_back(p);
     return p.plan;
@@ -273,7 +281,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
   }
   bool ambiguous = false;
   for (Planned& p : planned) {
-    p.survey = SurveyListing(p.name, options.strip_hyphens);
+    p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
     *bytes += p.survey.bytes;
     if (!PlanListing(options, &p)) {
       ambiguous = true;

@@ -102,6 +102,13 @@ void SurveyScanner::Text(const char* p, const char* end) {
 }
 
 void SurveyScanner::LinePart(const char* p, const char* end) {
+  if (!counts_) {
+    if (p < end && !s_.has_bytes) {
+      s_.has_bytes = true;
+      s_.first_byte = static_cast<unsigned char>(*p);
+    }
+    return;
+  }
   // Once a third word has begun nothing more in the line can matter: the first word is known,
   // and a last word "-" dropped under hyphen stripping still leaves two words. Before that,
   // only a run's first blank and a word's first two bytes change anything.

@@ -41,11 +41,20 @@ struct ListingSurvey {
 
 // Surveys listing bytes given piece by piece. `strip_hyphens` is the answer the join will
 // use: for the counts and the separator, a line that is only a hyphen then counts as empty,
-// and a last word "-" as gone; AlreadyJoined does not depend on it.
+// and a last word "-" as gone; AlreadyJoined does not depend on it. Without `counts`, only
+// what AlreadyJoined and LacksOnlyLineEnd need is kept (bytes, continued_later and the flags
+// are right; entries, continuations and the separator fields are not to be used), and lines
+// are looked at only to their first byte.
 class SurveyScanner {
  public:
-  explicit SurveyScanner(bool strip_hyphens) : strip_hyphens_(strip_hyphens) {}
+  explicit SurveyScanner(bool strip_hyphens, bool counts = true)
+      : strip_hyphens_(strip_hyphens), counts_(counts) {}
   void Feed(std::string_view bytes);
+  // Whether the listing is known to need a join whatever bytes follow: a line after the first
+  // continues an entry, so neither AlreadyJoined nor LacksOnlyLineEnd can hold.
+  bool Settled() const {
+    return (ctrl_z_pending_ ? before_ctrl_z_ : s_).survey.continued_later > 0;
+  }
   // The survey of everything fed; call once, after the last Feed.
   ListingSurvey Finish();
 
@@ -78,6 +87,7 @@ class SurveyScanner {
   };
 
   bool strip_hyphens_;
+  bool counts_;
   std::size_t bytes_ = 0;
   State s_;
   State before_ctrl_z_;          // s_ as it was at the first Ctrl-Z not yet judged

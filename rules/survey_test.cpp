@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -255,6 +256,27 @@ TEST(SurveyTest, EveryJoinedListingIsAlreadyJoined) {
   EXPECT_TRUE(Survey(uploaded, false).AlreadyJoined());
 }
 
+// A listing to be joined is known as such at its first continuation line, so that the survey
+// can stop reading there; a Ctrl-Z that may yet prove an end mark keeps it from deciding.
+TEST(SurveyTest, SettledAtTheFirstContinuationLine) {
+  struct Step {
+    const char* bytes;
+    bool settled;
+  };
+  const Step plain[] = {{"A.ZIP one\r\n", false},
+                        {"B.ZIP two\r\n", false},
+                        {"  more\r", true},
+                        {"\nC.ZIP x\r\n", true}};
+  const Step behind_ctrl_z[] = {{"A.ZIP one\r\n\x1a", false}, {"\r\n\r\n", false}, {"B", true}};
+  for (const auto& steps : {std::span<const Step>(plain), std::span<const Step>(behind_ctrl_z)}) {
+    SurveyScanner scanner(false, false);
+    for (const Step& step : steps) {
+      scanner.Feed(step.bytes);
+      EXPECT_EQ(scanner.Settled(), step.settled) << "after " << testing::PrintToString(step.bytes);
+    }
+  }
+}
+
 // Random listings of the bytes the survey looks at (blanks, hyphens, separators, letters,
 // line ends, Ctrl-Z, tabs), with lines short and long, cut into random pieces: the scanner
 // must say what the reference says, field by field.
@@ -277,15 +299,30 @@ TEST(SurveyTest, AgreesWithTheReferenceOnRandomListings) {
     const bool strip = round % 4 < 2;
     ReferenceScanner reference(strip);
     SurveyScanner scanner(strip);
+    SurveyScanner verdict_only(strip, false);
+    bool settled = false;  // the scanner said, after some piece, that a join is certain
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t piece = std::uniform_int_distribution<std::size_t>(1, 40)(random);
       reference.Feed(std::string_view(text).substr(at, piece));
       scanner.Feed(std::string_view(text).substr(at, piece));
+      verdict_only.Feed(std::string_view(text).substr(at, piece));
+      settled = settled || scanner.Settled();
       at += piece;
     }
     const ListingSurvey want = reference.Finish();
     const ListingSurvey got = scanner.Finish();
+    const ListingSurvey verdict = verdict_only.Finish();
     SCOPED_TRACE(testing::PrintToString(text));
+    // Reading stops once settled: what is decided then must hold for the whole listing.
+    if (settled) {
+      EXPECT_FALSE(want.AlreadyJoined() || want.LacksOnlyLineEnd());
+    }
+    // Without counts, what the keep rules read is still the reference's.
+    EXPECT_EQ(verdict.bytes, want.bytes);
+    EXPECT_EQ(verdict.continued_later, want.continued_later);
+    EXPECT_EQ(verdict.ctrl_z_dropped, want.ctrl_z_dropped);
+    EXPECT_EQ(verdict.end_mark, want.end_mark);
+    EXPECT_EQ(verdict.last_line_open, want.last_line_open);
     EXPECT_EQ(got.bytes, want.bytes);
     EXPECT_EQ(got.entries, want.entries);
     EXPECT_EQ(got.continuations, want.continuations);
