@@ -103,7 +103,10 @@ bbsjoin_dos_program(BBSJOIN EXE SOURCES ${bbsjoin_dos_sources})
 target_include_directories(bbsjoin PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(bbsjoin PRIVATE BBSJOIN_SMALL_SEGMENT=1
   BBSJOIN_VERSION="${PROJECT_VERSION}")
-target_link_options(bbsjoin PRIVATE -Map=${PROJECT_BINARY_DIR}/BBSJOIN.map)
+# Repeated instruction runs made into shared routines (LLVM's machine outliner): half a
+# kilobyte less code in a segment that is all but full.
+target_link_options(bbsjoin PRIVATE -Map=${PROJECT_BINARY_DIR}/BBSJOIN.map
+  -mllvm -enable-machine-outliner=always)
 # PROBE.COM: the MS-DOS side of the platform layer step by step, for its test under DOSBox.
 bbsjoin_dos_program(PROBE SOURCES tests/dosbox/probe.cpp ${dos_side_sources})
 target_include_directories(probe PRIVATE ${PROJECT_SOURCE_DIR})

@@ -39,9 +39,13 @@ inline std::uint16_t PspSegment() {
 // The registers an interrupt takes and gives back. DS and ES start as the own segment, so a
 // pointer into the program's data can be passed as an offset: regs.dx = Offset(buffer).
 struct Regs {
-  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0;
-  std::uint16_t ds = OwnSegment(), es = OwnSegment();
-  std::uint16_t flags = 0;  // after the call: the flags the handler returned
+  // All zero, DS and ES the own segment. Out of line: made at some thirty places, where the
+  // stores of each would cost BBSJOIN.EXE's code segment more than a call.
+  __attribute__((noinline)) Regs();
+
+  std::uint16_t ax, bx, cx, dx, si, di, bp;
+  std::uint16_t ds, es;
+  std::uint16_t flags;  // after the call: the flags the handler returned
 
   std::uint8_t ah() const { return ax >> 8; }
   std::uint8_t al() const { return ax & 0xFF; }

@@ -20,6 +20,19 @@ extern void (*__init_array_end[])();
 }
 
 namespace platform::msdos {
+
+Regs::Regs()
+    : ax(0),
+      bx(0),
+      cx(0),
+      dx(0),
+      si(0),
+      di(0),
+      bp(0),
+      ds(OwnSegment()),
+      es(OwnSegment()),
+      flags(0) {}
+
 namespace {
 
 alignas(SmallHeap) unsigned char heap_storage[sizeof(SmallHeap)];
