@@ -35,7 +35,8 @@ class AreaHandler {
   // The new listing of `name` is written and on disk; `ctrl_z_dropped` when the join dropped a
   // Ctrl-Z that had text behind it.
   virtual void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) = 0;
-  // Listing `name` was put in place from its new listing by the program itself (CompletedLine).
+  // Listing `name` was put in place from its new listing by the program itself (CompletedLine):
+  // a recovery (kInterruptedRun), or the routine end of a renaming the command processor left.
   virtual void Completed(const std::string& name, Completion how) = 0;
   // Every listing found is written; the replacement runs next.
   virtual void BeforeReplacement() = 0;

@@ -37,13 +37,14 @@ CompletionResult CompleteNewListings() {
 }
 
 std::string CompletedLine(std::string_view name, Completion how) {
-  std::string line = "Completed: ";
+  // The command processor's part is the routine end of a run where its REN takes no wildcards:
+  // said plainly, so that it never reads like a recovery.
+  std::string line = how == Completion::kInterruptedRun ? "Completed: " : "Put in place: ";
   line += name;
   line += " (from _";
   line += name;
   // Short enough for an 80-column screen with names of 12 characters.
-  line += how == Completion::kInterruptedRun ? ", left by an interrupted run)"
-                                             : ", left by the command processor)";
+  line += how == Completion::kInterruptedRun ? ", left by an interrupted run)" : ")";
   return line;
 }
 

@@ -98,5 +98,12 @@ TEST_F(CompleteTest, ADirectoryInTheWayIsNoNewListing) {
             (Tree{{"_FILES.BBS", "<dir>"}, {"_FILES.NEW", "joined"}, {"FILES.NEW", "<dir>"}}));
 }
 
+TEST(CompletedLineTest, OnlyARecoveryReadsAsOne) {
+  EXPECT_EQ(CompletedLine("FILES.BBS", Completion::kInterruptedRun),
+            "Completed: FILES.BBS (from _FILES.BBS, left by an interrupted run)");
+  EXPECT_EQ(CompletedLine("FILES.BBS", Completion::kCommandProcessor),
+            "Put in place: FILES.BBS (from _FILES.BBS)");
+}
+
 }  // namespace
 }  // namespace reformat

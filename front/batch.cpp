@@ -21,33 +21,34 @@
 #include "platform/guarded_step.h"
 #include "platform/runerror.h"
 #include "platform/write_all.h"
+#include "rules/join.h"
 #include "rules/listing_kind.h"
 
 namespace reformat {
 
 namespace {
 
-// Standard output gets whole lines, LF ended; the progress line on a terminal's standard
-// error is cleared before each, so the two never mix on one screen line.
+// Standard output gets whole lines, each with the system's line end; the progress line on a
+// terminal's standard error is cleared before each, so the two never mix on one screen line.
 class Output {
  public:
   explicit Output(bool progress) : progress_(progress) {}
 
   void Line(const std::string& text) {
     ClearProgress();
-    if (const platform::Error e = platform::WriteAll(platform::StandardOutput(), text + "\n");
-        !e.ok()) {
+    if (const platform::Error e = platform::WriteAll(platform::StandardOutput(), text + platform::LineEnd()); !e.ok()) {
       // No log is left to write to: the batch ends, not only the directory under way.
       platform::SetFailureHandler(nullptr);
       ClearProgress();
       platform::RunError(e, site::kWriteLog, "standard output");
     }
   }
+  // A reason line, to standard error or, on MS-DOS, into the log itself.
   void Error(const std::string& text) {
     ClearProgress();
-    (void)platform::WriteAll(platform::StandardError(), text);
+    (void)platform::WriteAll(platform::MessageOutput(), text);
   }
-  void Progress(int done, int all, std::uint64_t bytes) {
+  void Progress(int done, int all, std::size_t bytes) {
     if (!progress_) return;
     (void)platform::WriteAll(platform::StandardError(), "\r" + std::to_string(done) + " of " +
                                                             std::to_string(all) + " directories, " +
@@ -71,16 +72,38 @@ char DryInBuf[kDryRunBufferSize];
 char DryOutBuf[kDryRunBufferSize];
 platform::File SurveyFile;
 
+// Bytes of a line kept for the log.
+constexpr std::size_t kLineBytes = 80;
+// What the log shows of a line behind its label: a screen line of 78 columns.
+constexpr std::size_t kShownColumns = 68;
+
+// Counts the joined bytes, and keeps the start of the joined lines a dry run shows.
 class CountingSink : public ByteSink {
  public:
-  platform::Error Write(const char*, std::size_t n) override {
+  platform::Error Write(const char* data, std::size_t n) override {
     bytes += n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (data[i] == '\n') {
+        ++line_;
+      } else if (data[i] != '\r' && wanted_ < kShown && line_ == wanted[wanted_] &&
+                 text[wanted_].size() < kShownColumns) {
+        text[wanted_] += data[i];
+      }
+      if (wanted_ < kShown && line_ > wanted[wanted_]) ++wanted_;
+    }
     return platform::Error();
   }
-  std::uint64_t bytes = 0;
+  static constexpr int kShown = 3;
+  std::size_t bytes = 0;  // a listing's size fits, as the survey's count does
+  std::uint32_t wanted[kShown] = {~0u, ~0u, ~0u};  // joined line numbers from 0, ascending
+  std::string text[kShown];
+
+ private:
+  std::uint32_t line_ = 0;
+  int wanted_ = 0;
 };
 
-// The failure report's line as the log has it: LF ended, like every other line there.
+// The failure report's line as the log has it: with the log's line end, like every other.
 std::string ReportLine(int code, platform::Location where) {
   std::string line = platform::FormatRunError(code, where);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -114,17 +137,66 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool wh
   return scanner.Finish();
 }
 
-// The size of the joined listing, joined into nothing; *ctrl_z_dropped as the join says.
-std::uint64_t JoinedSize(const std::string& name, JoinFlags flags, bool* ctrl_z_dropped) {
+// Joins listing `name` into `sink`, which keeps no more than it counts and shows; returns
+// whether the join dropped a Ctrl-Z.
+bool JoinInto(const std::string& name, JoinFlags flags, CountingSink* sink) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   FileSource source(SurveyFile);
-  CountingSink sink;
-  const JoinResult result = JoinStream(source, DryInBuf, sink, DryOutBuf, flags);
+  const JoinResult result = JoinStream(source, DryInBuf, *sink, DryOutBuf, flags);
   Check(result.error, site::kSurveyReadListing, name);
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
-  *ctrl_z_dropped = result.ctrl_z_dropped;
-  return sink.bytes;
+  return result.ctrl_z_dropped;
+}
+
+// Calls `line(context, number, text)` for each line of listing `name` (numbers from 1, as the
+// survey counts them; the text without its line end, cut to kLineBytes) until it returns false.
+// One loop for every caller, not one a caller: BBSJOIN.EXE's code segment has little room.
+using LineFn = bool (*)(void* context, std::uint32_t number, std::string_view text);
+void ForEachLine(const std::string& name, LineFn line, void* context) {
+  (void)SurveyFile.Close();
+  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  std::string text;
+  std::uint32_t number = 1;
+  bool skip_lf = false;
+  bool go_on = true;
+  for (std::size_t got = 1; go_on && got != 0;) {
+    Check(SurveyFile.Read(SurveyBuf, sizeof SurveyBuf, &got), site::kSurveyReadListing, name);
+    for (std::size_t i = 0; go_on && i < got; ++i) {
+      const char c = SurveyBuf[i];
+      if (skip_lf && c == '\n') {
+        skip_lf = false;
+        continue;
+      }
+      skip_lf = c == '\r';
+      if (c == '\r' || c == '\n') {
+        go_on = line(context, number++, text);
+        text.clear();
+      } else if (text.size() < kLineBytes) {
+        text += c;
+      }
+    }
+  }
+  if (go_on && !text.empty()) line(context, number, text);
+  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+}
+
+// The same with a lambda `line(number, text)`.
+template <typename Fn>
+void ForEachLine(const std::string& name, Fn line) {
+  ForEachLine(
+      name,
+      [](void* context, std::uint32_t number, std::string_view text) {
+        return (*static_cast<Fn*>(context))(number, text);
+      },
+      &line);
+}
+
+// `text` as the log shows it after a label: escaped, cut to the screen.
+std::string Shown(std::string_view text) {
+  std::string shown = platform::EscapeName(text);
+  if (shown.size() > kShownColumns) shown.resize(kShownColumns);
+  return shown;
 }
 
 // Whether a survey must count everything: auto decides the separator from the counts, and a
@@ -187,13 +259,14 @@ void NoteAlreadyJoined(Output& out, BatchTotals& totals, const std::string& name
   out.Line(AlreadyJoinedLine(name, action, dry_run));
 }
 
-// A failure of one directory: counted, its report line in the log, its reason on stderr.
-void NoteFailure(Output& out, BatchTotals& totals, const platform::Error& error,
-                 platform::Location where, const std::string& subject, const std::string& reason) {
+// A failure of one directory: counted, its reason line (platform::MessageOutput) and then its report
+// line in the log.
+void NoteFailure(Output& out, BatchTotals& totals, const platform::Error& error, platform::Location where,
+                 const std::string& subject, const std::string& reason) {
   ++totals.failures;
   if (totals.first_failure == 0) totals.first_failure = error.code();
-  out.Line(ReportLine(error.code(), where));
   out.Error(platform::FormatErrorLine(subject, reason));
+  out.Line(ReportLine(error.code(), where));
 }
 
 // The batch's side of one area: plans made before anything was written, lines to the log.
@@ -227,7 +300,7 @@ class BatchArea : public AreaHandler {
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
-    ++totals_.completed;
+    if (how == Completion::kInterruptedRun) ++totals_.completed;
     out_.Line(CompletedLine(platform::EscapeName(name), how));
   }
   void BeforeReplacement() override {}
@@ -249,6 +322,52 @@ class BatchArea : public AreaHandler {
   BatchTotals& totals_;
 };
 
+// A dry run's report of a listing: its counts, then the first few entries the join changes
+// (those with continuation lines), each line as it stands and the entry as it would read.
+void ShowDryRun(Output& out, const Planned& p) {
+  constexpr std::size_t kLines = 4;  // of an entry's lines, shown before it
+  CountingSink sink;
+  std::vector<std::string> before[CountingSink::kShown];
+  std::vector<std::string> current;  // the first lines of the entry being read
+  int shown = 0;
+  std::uint32_t entries = 0;  // entry lines seen
+  bool header = false;        // lines before the first entry: joined into a line of their own
+  std::size_t lines = 0;      // of the current entry
+  // Called at each entry line and at the end: the entry before, if it had continuation lines.
+  auto done = [&] {
+    if (lines > 1) {
+      sink.wanted[shown] = entries - 1 + (header ? 1 : 0);
+      before[shown++] = std::move(current);
+    }
+    current.clear();
+    lines = 0;
+  };
+  ForEachLine(p.name, [&](std::uint32_t, std::string_view text) {
+    if (!text.empty() && text[0] != ' ') {
+      done();
+      if (shown == CountingSink::kShown) return false;
+      ++entries;
+    } else if (entries == 0) {
+      header = true;
+      return true;
+    }
+    if (lines++ < kLines) current.emplace_back(text);
+    return true;
+  });
+  if (shown < CountingSink::kShown) done();
+  const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &sink);
+  out.Line("Would join: " + platform::EscapeName(p.name) + " (entries " +
+           std::to_string(p.survey.entries) + ", continuation lines " +
+           std::to_string(p.survey.continuations) + ", bytes " + std::to_string(p.survey.bytes) +
+           " before, " + std::to_string(sink.bytes) + " after" +
+           (p.by_auto ? ", " + AutoNote(p) : "") + ")");
+  if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(p.name));
+  for (int i = 0; i < shown; ++i) {
+    for (const std::string& line : before[i]) out.Line("  before: " + Shown(line));
+    out.Line("  after:  " + Shown(sink.text[i]));
+  }
+}
+
 // Whether a new listing ("_" + a listing's name) lies in the current directory, as an
 // interrupted run leaves it; a search that fails counts as finding one, so nothing is skipped.
 bool NewListingLeftOver() {
@@ -258,11 +377,10 @@ bool NewListingLeftOver() {
 
 // One directory: heading, survey, then the join and replacement (or, in a dry run, what they
 // would do). Runs in the current directory; a failure ends it (platform::RunGuarded).
-void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
-                std::uint64_t* bytes) {
+void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals, std::size_t* bytes) {
   // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
   platform::DirLock lock;
-  LockRunDirectory(&lock);
+  if (LockRunDirectory(&lock)) out.Line(StaleLockLine());
   std::vector<Planned> planned;
   BatchArea area(options, planned, out, totals);
   // Before the survey, so that a listing put back is surveyed (and kept) like any other. A dry
@@ -302,14 +420,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals,
         continue;
       }
       ++totals.joined;
-      bool ctrl_z_dropped = false;
-      const std::uint64_t after = JoinedSize(p.name, p.plan.flags, &ctrl_z_dropped);
-      out.Line("Would join: " + platform::EscapeName(p.name) + " (entries " +
-               std::to_string(p.survey.entries) + ", continuation lines " +
-               std::to_string(p.survey.continuations) + ", bytes " +
-               std::to_string(p.survey.bytes) + " before, " + std::to_string(after) + " after" +
-               (p.by_auto ? ", " + AutoNote(p) : "") + ")");
-      if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(p.name));
+      ShowDryRun(out, p);
     }
     return;
   }
@@ -396,7 +507,14 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out, 
       ids->tops.push_back(top_id);
       ids->group_ends.push_back(areas.size());
     } else {
-      std::sort(found.begin(), found.end());
+      // By insertion: std::sort's code for strings would not fit BBSJOIN.EXE's code segment,
+      // and a few hundred areas sort at once.
+      for (std::size_t i = 1; i < found.size(); ++i) {
+        std::string path = std::move(found[i]);
+        std::size_t j = i;
+        for (; j > 0 && path < found[j - 1]; --j) found[j] = std::move(found[j - 1]);
+        found[j] = std::move(path);
+      }
       if (areas.empty()) {
         areas = std::move(found);
       } else {
@@ -436,24 +554,30 @@ void EnterArea(const BatchOptions& options, const std::string& path, const AreaI
 
 EnteredPath WalkedPath(const std::string& top, const std::string& path) {
   // ChildPath leaves "./" out below "."; it is put back, so that the top stands first.
-  if (top == "." && path != ".") return {"./" + path, 1};
+  if (top == "." && path != ".") return {"." + std::string(1, platform::PathSeparator()) + path, 1};
   return {path, top.size()};
 }
 
 std::string ChildPath(std::string_view dir, std::string_view name) {
   if (dir == ".") return std::string(name);
   std::string path(dir);
-  if (path.empty() || path.back() != '/') path += '/';
+  if (path.empty() || !platform::EndsPathPrefix(path.back())) path += platform::PathSeparator();
   path += name;
   return path;
 }
 
 std::string AmbiguityReason(const ListingSurvey& survey) {
-  if (survey.separators_differ) {
-    return "continuation lines begin with different separator words";
+  std::string reason =
+      survey.separators_differ
+          ? std::string("continuation lines begin with different separator words")
+          : std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
+                " continuation lines of two or more words begin with a separator word";
+  const std::uint32_t* named = survey.DisagreeingLines();
+  for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
+    reason += i == 0 ? "; look at lines " : ", ";
+    reason += std::to_string(named[i]);
   }
-  return std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
-         " continuation lines of two or more words begin with a separator word";
+  return reason;
 }
 
 std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
@@ -489,7 +613,7 @@ int RunBatch(const BatchOptions& options) {
   }
   AreaIdentities ids;
   const std::vector<std::string> areas = CollectAreas(options, out, totals, &ids);
-  std::uint64_t bytes = 0;
+  std::size_t bytes = 0;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     // A stop request ends the batch here, between two directories: never inside one.
     if (platform::StopRequested()) {

@@ -20,7 +20,7 @@ struct BatchTotals {
   int joined = 0;          // listings joined (or, in a dry run, that would be)
   int already_joined = 0;  // listings left as they were: nothing to join
   int not_replaced = 0;    // joined listings whose new listing is still there
-  int completed = 0;       // listings the program put in place from a new listing itself
+  int completed = 0;       // listings an interrupted run left, put in place by this one
   int untouched = 0;       // directories left untouched: a separator was ambiguous
   int failures = 0;        // directories where an operation failed
   int first_failure = 0;   // the DOS error number of the first failure

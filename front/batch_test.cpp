@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "platform/directory.h"
+
 namespace reformat {
 namespace {
 
@@ -31,6 +36,12 @@ TEST(BatchTest, ExitCodeOrder) {
   for (const Case& c : cases) EXPECT_EQ(BatchExitCode(c.totals), c.code);
 }
 
+// `path` with each '|' turned into this system's separator.
+std::string Sys(std::string path) {
+  std::replace(path.begin(), path.end(), '|', platform::PathSeparator());
+  return path;
+}
+
 TEST(BatchTest, WalkedPathPutsTheDirFirst) {
   struct Case {
     std::string top, path, entered;
@@ -38,38 +49,53 @@ TEST(BatchTest, WalkedPathPutsTheDirFirst) {
   };
   const Case cases[] = {
       {".", ".", ".", 1},
-      {".", "a/b", "./a/b", 1},
+      {".", "a|b", ".|a|b", 1},
       {"areas", "areas", "areas", 5},
-      {"areas", "areas/x", "areas/x", 5},
+      {"areas", "areas|x", "areas|x", 5},
       {"areas/", "areas/x", "areas/x", 6},
       {"/", "/srv", "/srv", 1},
   };
   for (const Case& c : cases) {
-    const EnteredPath got = WalkedPath(c.top, c.path);
-    EXPECT_EQ(got.path, c.entered) << c.path;
+    const EnteredPath got = WalkedPath(Sys(c.top), Sys(c.path));
+    EXPECT_EQ(got.path, Sys(c.entered)) << c.path;
     EXPECT_EQ(got.top_length, c.top_length) << c.path;
-    EXPECT_EQ(got.path.substr(0, got.top_length), c.top) << c.path;
+    EXPECT_EQ(got.path.substr(0, got.top_length), Sys(c.top)) << c.path;
   }
 }
 
-TEST(BatchTest, ChildPath) {
+TEST(BatchTest, ChildPathJoinsWithTheSystemsSeparatorNeverDoubled) {
   EXPECT_EQ(ChildPath(".", "a"), "a");
-  EXPECT_EQ(ChildPath("areas", "a"), "areas/a");
+  EXPECT_EQ(ChildPath("areas", "a"), Sys("areas|a"));
   EXPECT_EQ(ChildPath("areas/", "a"), "areas/a");
   EXPECT_EQ(ChildPath("/", "srv"), "/srv");
-  EXPECT_EQ(ChildPath("./x", "a"), "./x/a");
+  EXPECT_EQ(ChildPath("./x", "a"), Sys("./x|a"));
+  if (platform::PathSeparator() == '\\') {
+    EXPECT_EQ(ChildPath("C:\\", "BBS"), "C:\\BBS");
+    EXPECT_EQ(ChildPath("\\BBS\\FILES", "BATCH"), "\\BBS\\FILES\\BATCH");
+    // A drive's own current directory: "C:BATCH", not the root's "C:\BATCH".
+    EXPECT_EQ(ChildPath("C:", "BATCH"), "C:BATCH");
+  }
 }
 
-TEST(BatchTest, AmbiguityReasonNamesTheCounts) {
+TEST(BatchTest, AmbiguityReasonNamesTheCountsAndTheLinesThatDisagree) {
   ListingSurvey s;
   s.worded = 5;
   s.separated = 2;
   s.separator = '|';
+  s.with_first[0] = 4;
+  s.with_first[1] = 9;
+  s.without[0] = 2;
   EXPECT_EQ(AmbiguityReason(s),
-            "2 of 5 continuation lines of two or more words begin with a separator word");
-  s.separated = 5;
+            "2 of 5 continuation lines of two or more words begin with a separator word; "
+            "look at lines 4, 9");
+  s.separated = 4;
+  EXPECT_EQ(AmbiguityReason(s),
+            "4 of 5 continuation lines of two or more words begin with a separator word; "
+            "look at lines 2");
   s.separators_differ = true;
-  EXPECT_EQ(AmbiguityReason(s), "continuation lines begin with different separator words");
+  s.with_other[0] = 7;
+  EXPECT_EQ(AmbiguityReason(s),
+            "continuation lines begin with different separator words; look at lines 7");
 }
 
 }  // namespace

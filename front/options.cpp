@@ -1,5 +1,6 @@
 #include "front/options.h"
 
+#include <iterator>
 #include <optional>
 
 namespace reformat {
@@ -22,10 +23,29 @@ ParsedArgs Usage(std::string error) {
   return parsed;
 }
 
+// An option as the parser compares it: lower-cased where DOS habits allow any case, and /? as
+// --help.
+std::string Normalised(const std::string& arg, bool dos_habits) {
+  if (!dos_habits) return arg;
+  if (arg == "/?") return "--help";
+  if (arg.empty() || arg[0] != '-') return arg;
+  std::string lower = arg;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// A DOS switch such as /S: a slash and one character, which names no directory.
+bool IsDosSwitch(std::string_view a) {
+  return a.size() == 2 && a[0] == '/' && a[1] != '.' && a[1] != '/' && a[1] != '\\';
+}
+
 }  // namespace
 
-ParsedArgs ParseArgs(std::span<const std::string> args) {
-  for (const std::string& arg : args) {
+ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
+  for (const std::string& given : args) {
+    const std::string arg = Normalised(given, dos_habits);
     if (arg == "--") break;
     if (arg != "--help" && arg != "--version") continue;
     // A script that added a word to them would otherwise take exit 0 for a run.
@@ -39,7 +59,9 @@ ParsedArgs ParseArgs(std::span<const std::string> args) {
   std::optional<bool> strip;
   bool only_dirs = false;
   for (const std::string& arg : args) {
-    const std::string_view a = arg;
+    const std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
+    const std::string_view a = normalised;
+    if (!only_dirs && dos_habits && IsDosSwitch(a)) return Usage("unknown switch '" + arg + "'");
     if (only_dirs || a.empty() || a[0] != '-' || a == "-") {
       options.dirs.push_back(arg);
     } else if (a == "--") {
@@ -78,14 +100,36 @@ ParsedArgs ParseArgs(std::span<const std::string> args) {
   return parsed;
 }
 
-std::string UsageText() {
-  return "usage: bbsjoin                      (the dialogue at the terminal)\n"
-         "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]\n"
-         "               [--dry-run] [--] [DIR...]\n"
-         "       bbsjoin --help | --version\n"
-         "Joins the listings (files.*) of each DIR, or of the current directory, without\n"
-         "questions. --recursive takes every directory below each DIR that holds a listing;\n"
-         "--dry-run writes nothing and shows what the join would do. See bbsjoin(1).\n";
+std::string UsageText(std::string_view manual, bool dos_habits, const char* line_end) {
+  static constexpr const char* kLines[] = {
+      "usage: bbsjoin                      (the dialogue at the terminal)",
+      "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]",
+      "               [--dry-run] [--] [DIR...]",
+      "       bbsjoin --help | --version",
+      "Joins the listings (files.*) of each DIR, or of the current directory, without",
+      "questions. A separator answer of yes drops the first word (a separator such as",
+      "|) of each continuation line; auto decides for each listing, and leaves a",
+      "directory as it is when it cannot tell. A strip-hyphens answer of yes joins a",
+      "word split by a hyphen at a line's end. --recursive takes every directory",
+      "below each DIR that holds a listing; --dry-run writes nothing and shows what",
+      "the join would do, with the first entries changed, before and after.",
+      "Exit codes: 0 all done; 1 a listing not replaced or a directory left as it is;",
+      "2 to 162 the DOS error number of the first failure (11 not a listing, 33",
+      "another run's lock); 64 a usage error; 203 out of memory; 255 stopped.",
+      "Options may be typed in any letter case; /? shows this help.",
+  };
+  std::string text;
+  for (const char* line : kLines) {
+    // The last line is for DOS habits alone.
+    if (line == kLines[std::size(kLines) - 1] && !dos_habits) break;
+    text += line;
+    text += line_end;
+  }
+  text += "See ";
+  text += manual;
+  text += '.';
+  text += line_end;
+  return text;
 }
 
 }  // namespace reformat

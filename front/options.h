@@ -32,11 +32,12 @@ struct ParsedArgs {
 
 // Parses the arguments after the program name. Options and directories may be mixed; "--"
 // makes every later argument a directory. --help and --version stand alone: with any other
-// argument (before "--") they are a usage error.
-// Both answers must be given exactly once.
-ParsedArgs ParseArgs(std::span<const std::string> args);
+// argument (before "--") they are a usage error. Both answers must be given exactly once.
+// With `dos_habits`, /? is --help, and option names and values are taken in any letter case.
+ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits);
 
-// The usage text, for standard output (--help) or standard error (a usage error).
-std::string UsageText();
+// The usage text, lines of at most 79 columns each ended with `line_end`, pointing at `manual`
+// for the rest.
+std::string UsageText(std::string_view manual, bool dos_habits, const char* line_end);
 
 }  // namespace reformat

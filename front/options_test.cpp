@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace reformat {
 namespace {
 
 ParsedArgs Parse(std::vector<std::string> args) {
-  return ParseArgs(args);
+  return ParseArgs(args, false);
 }
 
 TEST(ParseArgsTest, BatchRuns) {
@@ -108,6 +109,59 @@ TEST(ParseArgsTest, HelpAndVersionStandAlone) {
   const ParsedArgs dir = Parse({"--separator=no", "--strip-hyphens=no", "--", "--help"});
   EXPECT_EQ(dir.command, Command::kBatch);
   EXPECT_EQ(dir.options.dirs, std::vector<std::string>{"--help"});
+}
+
+TEST(ParseArgsTest, DosHabits) {
+  const std::vector<std::string> upper = {"--SEPARATOR=AUTO", "--Strip-Hyphens=NO", "--DRY-RUN",
+                                          "C:\\BBS\\Files"};
+  const ParsedArgs dos = ParseArgs(upper, true);
+  ASSERT_EQ(dos.command, Command::kBatch) << dos.error;
+  EXPECT_EQ(dos.options.separator, SeparatorChoice::kAuto);
+  EXPECT_FALSE(dos.options.strip_hyphens);
+  EXPECT_TRUE(dos.options.dry_run);
+  EXPECT_EQ(dos.options.dirs, std::vector<std::string>{"C:\\BBS\\Files"});  // as given
+  EXPECT_EQ(Parse(upper).command, Command::kUsageError);
+
+  EXPECT_EQ(ParseArgs(std::vector<std::string>{"/?"}, true).command, Command::kHelp);
+  EXPECT_EQ(ParseArgs(std::vector<std::string>{"--HELP"}, true).command, Command::kHelp);
+  EXPECT_EQ(Parse({"/?"}).command, Command::kUsageError);  // a directory's name elsewhere
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case errors[] = {
+      {{"--separator=yes", "--strip-hyphens=no", "/S"}, "unknown switch '/S'"},
+      {{"--separator=yes", "--strip-hyphens=no", "--BOGUS"}, "unknown option '--BOGUS'"},
+      {{"--separator=MAYBE", "--strip-hyphens=no"},
+       "--separator wants yes, no or auto, not 'maybe'"},
+      {{"/?", "--separator=yes"}, "--help and --version take no other argument"},
+  };
+  for (const Case& c : errors) {
+    const ParsedArgs parsed = ParseArgs(c.args, true);
+    EXPECT_EQ(parsed.command, Command::kUsageError) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
+  }
+  // A directory is never taken for a switch.
+  const ParsedArgs dirs = ParseArgs(
+      std::vector<std::string>{"--separator=no", "--strip-hyphens=no", "/.", "/BBS", "\\X"}, true);
+  ASSERT_EQ(dirs.command, Command::kBatch) << dirs.error;
+  EXPECT_EQ(dirs.options.dirs, (std::vector<std::string>{"/.", "/BBS", "\\X"}));
+}
+
+TEST(UsageTextTest, FitsTheScreenNamesTheManualAndTheExitCodes) {
+  for (const bool dos_habits : {false, true}) {
+    const std::string text = UsageText("README.TXT", dos_habits, "\n");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+    EXPECT_NE(text.find("See README.TXT."), std::string::npos);
+    for (const char* code : {" 0 ", " 1 ", " 33", " 64 ", " 255 "}) {
+      EXPECT_NE(text.find(code), std::string::npos) << code;
+    }
+    EXPECT_EQ(text.find("/?") != std::string::npos, dos_habits);
+  }
 }
 
 }  // namespace

@@ -83,7 +83,9 @@ int Run() {
   platform::ConsoleGuard console;
   // Held to the end, the command processor's work included; before anything is shown or asked.
   platform::DirLock lock;
-  LockRunDirectory(&lock);
+  // A stale lock is taken over without a word: the sysop is at the screen, and the log is
+  // batch mode's.
+  (void)LockRunDirectory(&lock);
 
   CheckConsole(platform::ClearScreen(), site::kClearScreen);
   CheckConsole(platform::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);

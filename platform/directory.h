@@ -40,6 +40,14 @@ struct DirIdentity {
   bool operator==(const DirIdentity&) const = default;
 };
 
+// The separator of directories in a path as this system's users write it ('\\' on MS-DOS and
+// Windows, '/' elsewhere).
+char PathSeparator();
+
+// Whether a path that ends with `c` needs no separator before a name is appended: a separator
+// of this system's (on MS-DOS and Windows '/' as well) or, there, a drive's colon.
+bool EndsPathPrefix(char c);
+
 // Whether a link can stand in a directory's place here, so that a directory's identity is
 // worth recording (false on MS-DOS).
 bool DirectoriesCanBeLinks();

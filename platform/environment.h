@@ -22,4 +22,11 @@ std::optional<std::string> FindVariable(std::string_view name);
 // Full path of this program's executable, as the system records it; "" when unknown.
 std::string ProgramPath();
 
+// Whether the command line follows the habits of MS-DOS and Windows here: /? asks for help, and
+// options and their values are taken in any letter case.
+bool DosCommandLine();
+
+// Where the program's full description is, for the help text to point at.
+std::string_view ManualReference();
+
 }  // namespace platform

@@ -40,9 +40,13 @@ std::string FormatRunError(int code, Location where) {
 
 std::string EscapeName(std::string_view name) {
   std::string out;
-  for (unsigned char c : name) {
-    if (c == '\\') {
-      out += "\\\\";  // so that a name holding the text "\x0A" cannot read like a newline
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const char next = i + 1 < name.size() ? name[i + 1] : '\0';
+    if (c == '\\' && (next == 'x' || next == '\\')) {
+      // So that a name holding the text "\x0A" cannot read like a newline; a lone backslash,
+      // a path's separator on MS-DOS and Windows, stays as the sysop wrote it.
+      out += "\\\\";
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else {
@@ -54,7 +58,7 @@ std::string EscapeName(std::string_view name) {
 }
 
 std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
-  return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + "\n";
+  return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + LineEnd();
 }
 
 void SetFailureCleanup(void (*cleanup)()) {
@@ -80,9 +84,12 @@ void RunError(const Error& error, Location where, std::string_view subject,
   if (failure_handler != nullptr) failure_handler(error, where, subject, reason);
   if (close_console_hook != nullptr) close_console_hook();
   // Best effort: the report is the last thing the program does, and there is no one left to
-  // tell when standard output itself is gone.
-  (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
-  (void)WriteAll(StandardError(), FormatErrorLine(subject, reason));
+  // tell when standard output itself is gone. Where both go to one log (MS-DOS), the reason
+  // stands above the report it explains; elsewhere the report comes first, as ever.
+  const bool one_log = MessageOutput() == StandardOutput();
+  if (!one_log) (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
+  (void)WriteAll(MessageOutput(), FormatErrorLine(subject, reason));
+  if (one_log) (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
   std::exit(error.code() & 0xFF);
 }
 

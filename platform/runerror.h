@@ -26,12 +26,12 @@ std::string FormatRunError(int code, Location where);
 // zeros.
 void AppendDigits(std::string* out, unsigned value, unsigned base, int width);
 
-// `name` with every byte that is not printable ASCII written as \xNN and a backslash doubled,
-// safe for any terminal and never ambiguous.
+// `name` with every byte that is not printable ASCII written as \xNN and a backslash doubled
+// where an x or a backslash follows it, safe for any terminal and never ambiguous.
 std::string EscapeName(std::string_view name);
 
-// The line for standard error: "bbsjoin: " + subject + ": " + reason + "\n", where every
-// byte of `subject` that is not printable ASCII is written as \xNN.
+// The reason line: "bbsjoin: " + subject + ": " + reason + LineEnd(), where `subject` is
+// written as EscapeName writes it.
 std::string FormatErrorLine(std::string_view subject, std::string_view reason);
 
 // Sets the function RunError calls first, before the failure handler or the report, to undo
@@ -47,8 +47,8 @@ using FailureHandler = void (*)(const Error& error, Location where, std::string_
 FailureHandler SetFailureHandler(FailureHandler handler);
 
 // Ends the program after a failed operation: closes the console, writes the report to standard
-// output and the error line to standard error, and exits with the low 8 bits of error.code().
-// With a failure handler set, hands the failure to it instead.
+// output and the reason line to MessageOutput() (the reason first when both are one), and exits
+// with the low 8 bits of error.code(). With a failure handler set, hands the failure to it instead.
 [[noreturn]] void RunError(const Error& error, Location where, std::string_view subject);
 // The same, with `reason` on the error line instead of the system's text for the error.
 [[noreturn]] void RunError(const Error& error, Location where, std::string_view subject,

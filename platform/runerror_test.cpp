@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/write_all.h"
+
 namespace platform {
 namespace {
 
@@ -17,11 +19,13 @@ TEST(RunErrorTest, ReportLine) {
 
 TEST(RunErrorTest, ErrorLineEscapesControlBytes) {
   EXPECT_EQ(FormatErrorLine("FILES.BBS", "Permission denied"),
-            "bbsjoin: FILES.BBS: Permission denied\n");
+            std::string("bbsjoin: FILES.BBS: Permission denied") + LineEnd());
   EXPECT_EQ(FormatErrorLine("files.\x1b[2J\xff", "No such file or directory"),
-            "bbsjoin: files.\\x1B[2J\\xFF: No such file or directory\n");
-  // A backslash is doubled: the text "\x0A" and a newline byte stay apart.
-  EXPECT_EQ(EscapeName("a\\x0A\n\\"), "a\\\\x0A\\x0A\\\\");
+            std::string("bbsjoin: files.\\x1B[2J\\xFF: No such file or directory") + LineEnd());
+  // A backslash before an x or a backslash is doubled: the text "\x0A" and a newline byte
+  // stay apart, and so do one backslash and two; a path's lone separator stays as it is.
+  EXPECT_EQ(EscapeName("a\\x0A\n\\"), "a\\\\x0A\\x0A\\");
+  EXPECT_EQ(EscapeName("C:\\BBS\\\\x\\"), "C:\\BBS\\\\\\\\x\\");
 }
 
 struct Handed {

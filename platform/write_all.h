@@ -22,4 +22,11 @@ Error WriteAll(SysHandle handle, std::string_view bytes);
 SysHandle StandardOutput();
 SysHandle StandardError();
 
+// Where the batch run's reason lines, warnings and usage errors go: standard error, but
+// standard output on MS-DOS, whose COMMAND.COM cannot send standard error into a log file.
+SysHandle MessageOutput();
+
+// The end of a line of text here: CR LF on MS-DOS and Windows, LF elsewhere.
+const char* LineEnd();
+
 }  // namespace platform

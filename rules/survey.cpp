@@ -30,6 +30,25 @@ bool IsSeparatorByte(unsigned char c) {
 
 }  // namespace
 
+const std::uint32_t* ListingSurvey::DisagreeingLines() const {
+  if (separators_differ) return with_other;
+  return separated < worded - separated ? with_first : without;
+}
+
+namespace {
+
+// Keeps `line` when `list` has room.
+void Name(std::uint32_t* list, std::size_t line) {
+  for (int i = 0; i < ListingSurvey::kNamed; ++i) {
+    if (list[i] == 0) {
+      list[i] = static_cast<std::uint32_t>(line);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 SeparatorVerdict ListingSurvey::Separator() const {
   if (separated == 0) return SeparatorVerdict::kNo;
   if (separated == worded && !separators_differ) return SeparatorVerdict::kYes;
@@ -158,13 +177,17 @@ void SurveyScanner::EndLine() {
     ++survey.continuations;
     if (words >= 2) {
       ++survey.worded;
+      const std::size_t line = s_.line_number + 1;
       if (s_.first_word_length == 1 && IsSeparatorByte(s_.first_word_byte)) {
         if (survey.separated == 0) {
           survey.separator = s_.first_word_byte;
         } else if (s_.first_word_byte != survey.separator) {
           survey.separators_differ = true;
         }
+        Name(s_.first_word_byte == survey.separator ? survey.with_first : survey.with_other, line);
         ++survey.separated;
+      } else {
+        Name(survey.without, line);
       }
     }
   }

@@ -27,6 +27,12 @@ struct ListingSurvey {
   bool ctrl_z_dropped = false;     // a Ctrl-Z had text behind it: the join drops it
   bool end_mark = false;           // the data ended at a Ctrl-Z
   bool last_line_open = false;     // the data's last line has no line end
+  // The first few continuation lines of two or more words (line numbers from 1) of each kind:
+  // beginning with the first separator word seen, with another one, or with none.
+  static constexpr int kNamed = 3;
+  std::uint32_t with_first[kNamed] = {};
+  std::uint32_t with_other[kNamed] = {};
+  std::uint32_t without[kNamed] = {};
 
   // Nothing to join: no line after the first continues an entry, no Ctrl-Z is to be dropped,
   // and the last line ends. A joined listing looks so.
@@ -37,6 +43,10 @@ struct ListingSurvey {
     return continued_later == 0 && !ctrl_z_dropped && last_line_open && !end_mark;
   }
   SeparatorVerdict Separator() const;
+  // For an ambiguous verdict, the numbers of the first lines that disagree with the rest (0s
+  // end the list early): those with another separator word when the words differ, else those
+  // of the smaller kind, with a separator word or without.
+  const std::uint32_t* DisagreeingLines() const;
 };
 
 // Surveys listing bytes given piece by piece. `strip_hyphens` is the answer the join will

@@ -146,8 +146,9 @@ class JoinTreeTest(unittest.TestCase):
         self.assertIn(status_line("FILES.BBS") + " (auto: separator yes)", out)
         self.assertIn(status_line("files.new") + " (auto: separator no)", out)
         self.assertIn(status_line("Files") + " (auto: separator yes)", out)  # CP437 bar
+        # Line 3 is the one without a separator word, against line 2's.
         self.assertIn("Ambiguous separator: FILES.BBS (1 of 2 continuation lines of two or "
-                      "more words begin with a separator word)", out)
+                      "more words begin with a separator word; look at lines 3)", out)
         self.assertEqual(out[-1], "Summary: 5 directories, 3 listings joined, 2 already "
                          "joined, 0 not replaced, 0 completed, 1 left untouched, 0 failures")
         after = self.tree.contents()
@@ -171,6 +172,20 @@ class JoinTreeTest(unittest.TestCase):
         self.assertIn("Would join: files.new (entries 2, continuation lines 2, bytes %d "
                       "before, %d after, auto: separator no)"
                       % (len(PLAIN_LF), len(reference_join(PLAIN_LF, False, True))), out)
+        # Each entry the join changes, as it stands and as it would read, cut to the screen.
+        at = out.index("Would join: FILES.BBS (entries 2, continuation lines 2, bytes %d "
+                       "before, %d after, auto: separator yes)" % (len(BARS), len(joined)))
+        self.assertEqual(out[at + 1:at + 5], [
+            "  before: UTILS.ZIP  Collection of small file-",
+            "  before:            | management tools for DOS",
+            "  before:            | updated weekly",
+            "  after:  " + joined.split(b"\r\n")[0][:68].decode()])
+        self.assertTrue(out[at + 5].startswith(("Directory:", "Would join:", "Already")), out)
+        at = [line.startswith("Would join: files.new") for line in out].index(True)
+        self.assertEqual(out[at + 1:at + 5], [
+            "  before: GAME.ZIP   A game", "  before:            with plain",
+            "  before:            continuation lines",
+            "  after:  GAME.ZIP   A game with plain continuation lines "])
         self.assertEqual(out[-1], "Summary (dry run): 4 directories, 3 listings to join, "
                          "2 already joined, 0 left untouched, 0 failures")
 

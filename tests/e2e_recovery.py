@@ -19,11 +19,13 @@ PLAIN_JOINED = reference_join(PLAIN, True, False)
 BATCH = ["--separator=yes", "--strip-hyphens=no"]
 
 
-def completed(name, why="left by an interrupted run"):
-    return "Completed: %s (from _%s, %s)" % (name, name, why)
+def completed(name):
+    return "Completed: %s (from _%s, left by an interrupted run)" % (name, name)
 
 
-NOT_RENAMED = "left by the command processor"
+def put_in_place(name):
+    """The routine line for a new listing the command processor's REN left."""
+    return "Put in place: %s (from _%s)" % (name, name)
 
 
 def run(args, cwd, env=None):
@@ -98,11 +100,11 @@ class RecoveryTest(unittest.TestCase):
         # the command processor's REN refused, and only where the name is still free.
         cases = [
             ("REN refused", "", 0, {b"FILES.BBS": BARS_JOINED, b"files.new": PLAIN_JOINED},
-             [completed("FILES.BBS", NOT_RENAMED), completed("files.new", NOT_RENAMED)], []),
+             [put_in_place("FILES.BBS"), put_in_place("files.new")], []),
             ("an upload takes one name first", "printf 'UP.ZIP new' > FILES.BBS", 1,
              {b"FILES.BBS": b"UP.ZIP new", b"_FILES.BBS": BARS_JOINED,
               b"files.new": PLAIN_JOINED},
-             [completed("files.new", NOT_RENAMED)],
+             [put_in_place("files.new")],
              ["Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"]),
         ]
         for what, rename_part, code, left, done, not_replaced in cases:
@@ -113,17 +115,18 @@ class RecoveryTest(unittest.TestCase):
                     if mode == "batch":
                         r = run(BATCH + ["."], wd.path, env)
                         returncode, lines = r.returncode, r.stdout.decode().splitlines()
+                        # Routine, so not counted among the recoveries.
                         self.assertEqual(lines[-1], "Summary: 1 directory, 2 listings joined, "
-                                         "0 already joined, %d not replaced, %d completed, "
-                                         "0 left untouched, 0 failures"
-                                         % (len(not_replaced), len(done)))
+                                         "0 already joined, %d not replaced, 0 completed, "
+                                         "0 left untouched, 0 failures" % len(not_replaced))
                     else:
                         term = run_answered(wd, env=env)
                         returncode, lines = term.exit_code, term.lines()
                         self.assertEqual(COMPLETE in lines, code == 0)
                     self.assertEqual(returncode, code)
                     self.assertEqual(sorted(line for line in lines
-                                            if line.startswith("Completed")), sorted(done))
+                                            if line.startswith(("Completed", "Put in place"))),
+                                     sorted(done))
                     self.assertEqual([line for line in lines if line.startswith("Not repl")],
                                      not_replaced)
                     self.assertEqual(wd.snapshot(), left)

@@ -233,6 +233,9 @@ class BatchTest(unittest.TestCase):
             log = done.stdout.decode(errors="replace")
             self.assertEqual(done.returncode, 0, log + done.stderr.decode(errors="replace"))
             self.assertIn("Summary: 2 directories, 2 listings joined", log)
+            # Windows' own line end and separator, the separator never doubled.
+            self.assertIn("\r\nDirectory: b\\sub\r\n", log)
+            self.assertNotIn("\n", log.replace("\r\n", ""))
             found = {}
             for top, _, names in os.walk(wd.path):
                 for name in names:
@@ -262,9 +265,9 @@ class BatchTest(unittest.TestCase):
             self.assertEqual(done.returncode, 1, log)
             lines = log.split("\n")
             at = lines.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
-            # The log doubles the backslashes of the path it names.
+            # The path as Windows writes it: a lone backslash is never doubled.
             self.assertRegex(lines[at - 1], r'^Command processor not started: '
-                             r'"C:\\\\nonexistent\\\\cmd\.exe" \(error 00[23]: .+\)$')
+                             r'"C:\\nonexistent\\cmd\.exe" \(error 00[23]: .+\)$')
             self.assertEqual(folded(wd)[b"FILES.BBS"], bars)
 
 

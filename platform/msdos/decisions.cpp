@@ -136,6 +136,14 @@ std::uint16_t PackDosTime(int hour, int minute, int second) {
   return static_cast<std::uint16_t>((hour << 11) | (minute << 5) | (second / 2));
 }
 
+bool StampIsStale(std::uint16_t date, std::uint16_t time, std::uint16_t now_date,
+                  std::uint16_t now_time, int hours) {
+  const std::int64_t made = DosDateTimeToNs(date, time);
+  const std::int64_t now = DosDateTimeToNs(now_date, now_time);
+  const std::int64_t age = now > made ? now - made : made - now;
+  return age >= std::int64_t{hours} * 3600 * 1000000000;
+}
+
 std::optional<std::string> CommandTailBlock(std::string_view tail) {
   std::string text;
   if (tail.empty() || tail.front() != ' ') text += ' ';

@@ -57,6 +57,11 @@ std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time);
 std::uint16_t PackDosDate(int year, int month, int day);
 std::uint16_t PackDosTime(int hour, int minute, int second);
 
+// Whether a lock file stamped `date` and `time` (DOS's packed forms) is `hours` old or more at
+// `now_date` and `now_time`, either way: a clock set back would make every lock look new.
+bool StampIsStale(std::uint16_t date, std::uint16_t time, std::uint16_t now_date,
+                  std::uint16_t now_time, int hours);
+
 // Longest command tail DOS passes to a program.
 inline constexpr std::size_t kMaxCommandTail = 126;
 

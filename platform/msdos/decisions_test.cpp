@@ -155,5 +155,33 @@ TEST(DosServicesTest, EnvironmentBlock) {
   EXPECT_EQ(ProgramPathInBlock("A=1\0\0\0\0"s), "");             // a count of 0
 }
 
+TEST(DosServicesTest, ALockIsStaleFromTwelveHoursEitherWay) {
+  struct Case {
+    std::uint16_t date, time, now_date, now_time;
+    bool stale;
+  };
+  const Case cases[] = {
+      {PackDosDate(2026, 12, 16), PackDosTime(3, 0, 0), PackDosDate(2026, 12, 16),
+       PackDosTime(14, 59, 58), false},
+      {PackDosDate(2026, 12, 16), PackDosTime(3, 0, 0), PackDosDate(2026, 12, 16),
+       PackDosTime(15, 0, 0), true},
+      // Last night's lock, found by the next night's run: a day old.
+      {PackDosDate(2026, 12, 16), PackDosTime(3, 5, 0), PackDosDate(2026, 12, 17),
+       PackDosTime(3, 0, 0), true},
+      // Across the end of a month and a year, an hour old.
+      {PackDosDate(2026, 12, 31), PackDosTime(23, 30, 0), PackDosDate(2027, 1, 1),
+       PackDosTime(0, 30, 0), false},
+      {PackDosDate(2024, 2, 29), PackDosTime(23, 0, 0), PackDosDate(2024, 3, 1),
+       PackDosTime(1, 0, 0), false},
+      // A clock set back to 1980 after a flat battery: the lock looks years ahead.
+      {PackDosDate(2026, 12, 16), PackDosTime(3, 0, 0), PackDosDate(1980, 1, 1),
+       PackDosTime(0, 0, 0), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StampIsStale(c.date, c.time, c.now_date, c.now_time, 12), c.stale)
+        << c.date << " " << c.time << " at " << c.now_date << " " << c.now_time;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -61,6 +61,45 @@ Error FullDirectory(const std::string& dir, std::string* full) {
   return Error();
 }
 
+// Whether the lock file `path` (ASCIIZ) was made kStaleLockHours or more from now, either way:
+// a clock set back makes every lock look new. Unreadable: not stale. One register set for
+// every call, as BBSJOIN.EXE's code segment has little room.
+bool IsStale(const char* path) {
+  Regs r;
+  r.ax = 0x3D00;
+  r.dx = Offset(path);
+  if (!CallDos(r).ok()) return false;
+  const std::uint16_t handle = r.ax;
+  r.ax = 0x5700;
+  r.bx = handle;
+  const bool stamped = CallDos(r).ok();
+  const std::uint16_t time = r.cx;
+  const std::uint16_t date = r.dx;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  (void)CallDos(r);
+  if (!stamped) return false;
+  r.ax = 0x2A00;
+  (void)CallDos(r);
+  const std::uint16_t today = PackDosDate(r.cx, r.dx >> 8, r.dx & 0xFF);
+  r.ax = 0x2C00;
+  (void)CallDos(r);
+  return StampIsStale(date, time, today, PackDosTime(r.cx >> 8, r.cx & 0xFF, 0), kStaleLockHours);
+}
+
+// Makes the lock file `path` (ASCIIZ) with create-new, closed at once.
+Error CreateLock(const char* path) {
+  Regs r;
+  r.ax = 0x5B00;
+  r.cx = 0;
+  r.dx = Offset(path);
+  if (Error e = CallDos(r); !e.ok()) return e;
+  r.bx = r.ax;
+  r.ax = 0x3E00;
+  (void)CallDos(r);
+  return Error();
+}
+
 }  // namespace
 
 namespace msdos {
@@ -91,17 +130,16 @@ Error DirLock::Acquire(const std::string& path) {
   full += kLockName;
   if (full.size() + 1 > kMaxPath) return Error::Dos(kPathNotFound);
   const std::string name = msdos::Asciiz(full);
-  Regs regs;
-  regs.ax = 0x5B00;
-  regs.cx = 0;
-  regs.dx = Offset(name.data());
-  const Error made = CallDos(regs);
+  Error made = CreateLock(name.data());
+  taken_over_ = false;
+  if (made.code() == kFileExists && IsStale(name.data())) {
+    // Left by a run that crashed or a machine reset: nobody may be there to delete it.
+    DeleteLock(name.data());
+    made = CreateLock(name.data());
+    taken_over_ = made.ok();
+  }
   if (made.code() == kFileExists) return Error::Dos(kLockViolation);
   if (!made.ok()) return made;
-  Regs close;
-  close.ax = 0x3E00;
-  close.bx = regs.ax;
-  (void)CallDos(close);
   if (!exit_hooked) {
     msdos::AtEveryExit(ReleaseAll);
     exit_hooked = true;

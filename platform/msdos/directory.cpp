@@ -112,4 +112,12 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
   return Error();
 }
 
+char PathSeparator() {
+  return '\\';
+}
+
+bool EndsPathPrefix(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
+
 }  // namespace platform

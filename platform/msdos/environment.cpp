@@ -47,4 +47,12 @@ std::string ProgramPath() {
   return ProgramPathInBlock(EnvironmentBlock());
 }
 
+bool DosCommandLine() {
+  return true;
+}
+
+std::string_view ManualReference() {
+  return "README.TXT";
+}
+
 }  // namespace platform

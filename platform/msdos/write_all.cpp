@@ -30,4 +30,12 @@ SysHandle StandardError() {
   return 2;
 }
 
+SysHandle MessageOutput() {
+  return StandardOutput();
+}
+
+const char* LineEnd() {
+  return "\r\n";
+}
+
 }  // namespace platform

@@ -136,4 +136,12 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
   return error;
 }
 
+char PathSeparator() {
+  return '/';
+}
+
+bool EndsPathPrefix(char c) {
+  return c == '/';
+}
+
 }  // namespace platform

@@ -20,4 +20,12 @@ std::string ProgramPath() {
   return std::string(path, static_cast<std::size_t>(n));
 }
 
+bool DosCommandLine() {
+  return false;
+}
+
+std::string_view ManualReference() {
+  return "bbsjoin(1)";
+}
+
 }  // namespace platform

@@ -26,4 +26,12 @@ SysHandle StandardError() {
   return STDERR_FILENO;
 }
 
+SysHandle MessageOutput() {
+  return StandardError();
+}
+
+const char* LineEnd() {
+  return "\n";
+}
+
 }  // namespace platform

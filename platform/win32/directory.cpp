@@ -72,7 +72,7 @@ Error EnterWalkedDirectory(const std::string& path, std::size_t top_length,
   if (!Identify(h, &seen, &plain)) return LastError();
   bool same = seen == top_id;
   for (std::size_t at = top_length; same && at < path.size();) {
-    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::size_t end = std::min(path.find_first_of("/\\", at), path.size());
     if (end > at) {
       prefix += '\\';
       prefix.append(path, at, end - at);
@@ -169,6 +169,14 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
   }
   ::FindClose(find);
   return error;
+}
+
+char PathSeparator() {
+  return '\\';
+}
+
+bool EndsPathPrefix(char c) {
+  return c == '\\' || c == '/' || c == ':';
 }
 
 }  // namespace platform

@@ -60,4 +60,12 @@ std::string ProgramPath() {
   return NameFromUtf16(wide, &bytes) ? bytes : "";
 }
 
+bool DosCommandLine() {
+  return true;
+}
+
+std::string_view ManualReference() {
+  return "bbsjoin.txt";
+}
+
 }  // namespace platform

@@ -27,4 +27,12 @@ SysHandle StandardError() {
   return reinterpret_cast<SysHandle>(::GetStdHandle(STD_ERROR_HANDLE));
 }
 
+SysHandle MessageOutput() {
+  return StandardError();
+}
+
+const char* LineEnd() {
+  return "\r\n";
+}
+
 }  // namespace platform

@@ -81,25 +81,16 @@ class CorpusTest(unittest.TestCase):
                 self.assertEqual(self.drive.result.codes[index], host_code)
                 dos_log = normalised_log(self.drive.text(tree + ".LOG"))
                 # DOSBox's COMMAND.COM renames nothing with wildcards: BBSJOIN.EXE puts each new
-                # listing in place itself and says so, where bbscmd leaves nothing to do. A
-                # listing joined but for its last line end is rewritten too.
-                completed = [line for line in dos_log.split("\n") if line.startswith("Completed:")]
+                # listing in place itself and says so as routine, where bbscmd leaves nothing to
+                # do. A listing joined but for its last line end is rewritten too.
+                self.assertNotIn("Completed:", dos_log)
+                put = [line for line in dos_log.split("\n") if line.startswith("Put in place:")]
                 joined = (host_log.count("Reformatting ") +
                           host_log.count(" (a line end added after its last line)"))
-                self.assertEqual(len(completed), joined)
-                for line in completed:
-                    self.assertRegex(line, r"^Completed: FILES\.BBS \(from _FILES\.BBS, left by "
-                                     r"the command processor\)$")
-                summary = [line for line in dos_log.split("\n") if line.startswith("Summary:")]
-                host_summary = [line for line in host_log.split("\n")
-                                if line.startswith("Summary:")]
-                self.assertEqual(len(summary), 1)
-                self.assertEqual(summary[0].replace(", %d completed" % joined, ", 0 completed"),
-                                 host_summary[0])
-                others = [line for line in dos_log.split("\n") if not line.startswith(
-                    ("Completed:", "Summary:"))]
-                self.assertEqual(others, [line for line in host_log.split("\n")
-                                          if not line.startswith("Summary:")])
+                self.assertEqual(put, ["Put in place: FILES.BBS (from _FILES.BBS)"] * joined)
+                others = [line for line in dos_log.split("\n")
+                          if not line.startswith("Put in place:")]
+                self.assertEqual(others, host_log.split("\n"))
 
 
 def long_line_listing():

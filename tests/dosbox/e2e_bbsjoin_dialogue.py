@@ -30,7 +30,8 @@ NOT_A_LISTING = b"README: not named files.*, never touched\r\n"
 
 
 def completed_line(name):
-    return "Completed: %s (from _%s, left by the command processor)" % (name, name)
+    """The routine line for a new listing put in place after COMMAND.COM's REN refused it."""
+    return "Put in place: %s (from _%s)" % (name, name)
 
 
 class Cases:
@@ -196,11 +197,12 @@ class DialogueTest(unittest.TestCase):
 
     def test_binary_files_dat_is_refused_and_nothing_is_replaced(self):
         self.assertEqual(self.cases.code("DAT", "bbsjoin"), 11)
-        self.assertRegex(self.drive.text("DAT\\OUT.TXT"),
-                         r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
-        screen = "\n".join(self.screen("DAT"))
-        self.assertIn("bbsjoin: FILES.DAT: appears to be binary data, not a listing; nothing "
-                      "was replaced", screen.replace("\n", ""))
+        # The reason above the report, both where standard output goes: COMMAND.COM has no 2>.
+        self.assertEqual(self.drive.lines("DAT\\OUT.TXT")[0],
+                         "bbsjoin: FILES.DAT: appears to be binary data, not a listing; "
+                         "nothing was replaced")
+        self.assertRegex(self.drive.lines("DAT\\OUT.TXT")[1],
+                         r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
         self.assertEqual(self.drive.read("DAT\\FILES.DAT"), self.dat_data)
         self.assertEqual(self.drive.read("DAT\\FILES.BBS"), LISTING)
         self.assertNotIn("_FILES.DAT", self.drive.files("DAT"))
@@ -208,11 +210,12 @@ class DialogueTest(unittest.TestCase):
     def test_files_zip_is_refused_and_nothing_is_replaced(self):
         self.assertEqual(self.cases.code("ZIP", "bbsjoin"), 11)
         self.cases.assert_vectors_restored(self, "ZIP")
-        self.assertRegex(self.drive.text("ZIP\\OUT.TXT"),
-                         r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
-        screen = "\n".join(self.screen("ZIP"))
-        self.assertIn("bbsjoin: FILES.ZIP: appears to be a ZIP archive, not a listing; nothing "
-                      "was replaced", screen.replace("\n", ""))
+        # The reason above the report, both where standard output goes: COMMAND.COM has no 2>.
+        self.assertEqual(self.drive.lines("ZIP\\OUT.TXT")[0],
+                         "bbsjoin: FILES.ZIP: appears to be a ZIP archive, not a listing; "
+                         "nothing was replaced")
+        self.assertRegex(self.drive.lines("ZIP\\OUT.TXT")[1],
+                         r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
         self.assertEqual(self.drive.read("ZIP\\FILES.ZIP"), self.zip_data)
         self.assertEqual(self.drive.read("ZIP\\FILES.BBS"), LISTING)
         self.assertNotIn("_FILES.ZIP", self.drive.files("ZIP"))
@@ -222,7 +225,7 @@ class DialogueTest(unittest.TestCase):
         self.assertEqual(self.cases.code("LOCKED", "bbsjoin"), 33)
         self.cases.assert_vectors_restored(self, "LOCKED")
         self.assertRegex(self.drive.text("LOCKED\\OUT.TXT"),
-                         r"^Runtime error 033 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
+                         r"^bbsjoin: .+\r\nRuntime error 033 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
         screen = "".join(self.screen("LOCKED"))
         self.assertNotIn(QUESTION_SEPARATOR.strip(), screen)
         self.assertEqual(self.drive.read("LOCKED\\FILES.BBS"), LISTING)
@@ -384,11 +387,11 @@ class CriticalErrorTest(unittest.TestCase):
                 # TRAP raised the critical error once, and the handler answered Fail.
                 self.assertRegex(self.drive.lines(folder + "\\T.TXT")[0],
                                  r"^fired=1 armed=0 answer=03 ")
+                # Both in standard output, the reason above the report: COMMAND.COM has no 2>.
                 self.assertRegex(self.drive.text(folder + "\\OUT.TXT"),
-                                 r"^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$"
+                                 r"^bbsjoin: _FILES\.BBS: .+\r\n"
+                                 r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$"
                                  % expected)
-                screen = "".join(self.drive.screen(folder + "\\S.TXT"))
-                self.assertIn("bbsjoin: _FILES.BBS: ", screen)
                 # The listing whole, the new one cut short removed, the lock gone.
                 self.assertEqual(self.drive.files(folder),
                                  ["FILES.BBS", "OUT.TXT", "S.TXT", "T.TXT"])
@@ -397,9 +400,12 @@ class CriticalErrorTest(unittest.TestCase):
     def test_batch_mode_reports_the_failed_directory_and_goes_on(self):
         self.assertEqual(self.cases.code("BATCH", "bbsjoin"), 150)
         self.cases.assert_vectors_restored(self, "BATCH")
-        log = self.drive.text("BATCH\\B.LOG").replace("\r\n", "\n")
-        self.assertRegex(log, r"^Directory: A\nRuntime error 150 at [0-9A-F]{4}:[0-9A-F]{4}\.\n"
-                         r"Directory: B\n")
+        raw = self.drive.text("BATCH\\B.LOG")
+        self.assertNotIn("\n", raw.replace("\r\n", ""))
+        log = raw.replace("\r\n", "\n")
+        # The reason stands in the log too, above the report: COMMAND.COM has no 2>.
+        self.assertRegex(log, r"^Directory: A\nbbsjoin: A\\_FILES\.BBS: .+\n"
+                         r"Runtime error 150 at [0-9A-F]{4}:[0-9A-F]{4}\.\nDirectory: B\n")
         self.assertIn("Summary: 2 directories, 1 listings joined", log)
         self.assertIn("1 failures", log)
         self.assertEqual(self.drive.files("BATCH\\A"), ["FILES.BBS"])

@@ -78,7 +78,7 @@ class TwoRunsTest(unittest.TestCase):
                 joined = [o for o in outcomes if "Reformatting FILES.BBS" in o]
                 self.assertEqual(len(joined), 1, outcomes)
                 other = outcomes[1 - outcomes.index(joined[0])]
-                self.assertTrue(re.match(r"^Runtime error 033 at ", other) or
+                self.assertTrue(re.search(r"^Runtime error 033 at ", other, re.M) or
                                 "Already joined: FILES.BBS" in other, other)
 
 

@@ -40,9 +40,18 @@ class PackageTest(unittest.TestCase):
         version = re.search(r"bbsjoin-(.+)-dos\.zip$", self.zip_path).group(1)
         lines = text.decode("ascii").split("\r\n")
         self.assertEqual(lines[0], "BBSJOIN %s for MS-DOS" % version)
-        self.assertLessEqual(max(len(line) for line in lines), 80)
-        for needed in ("DOSBox", "ERRORLEVEL", "BBSJOIN.LCK", "--separator=yes|no|auto"):
+        self.assertLessEqual(max(len(line) for line in lines), 78)
+        # A sysop's guide: the FILES.* warning, disk space, memory and MEM, a nightly batch
+        # file tested from the highest errorlevel down with a guard for a run that never
+        # started, and what to do on the failures a board meets.
+        for needed in ("DOSBox", "ERRORLEVEL", "BBSJOIN.LCK", "--separator=yes|no|auto",
+                       "FILES.BAK", "copy of the largest listing", "MEM",
+                       "Program too big to fit in memory",
+                       "IF ERRORLEVEL 255 GOTO", 'FIND "Summary:" JOIN.LOG',
+                       "Not replaced:", "Error 33", "Error 203", "Error 11", "Lock taken over"):
             self.assertIn(needed, text.decode("ascii"))
+        ladder = re.findall(r"IF ERRORLEVEL (\d+)", text.decode("ascii"))
+        self.assertEqual(ladder, sorted(ladder, key=int, reverse=True))
         for code in ("0", "1", "64", "255", "150"):
             self.assertRegex(text.decode("ascii"), r"(?m)^\s+%s\s" % code)
 

@@ -1,0 +1,172 @@
+"""BBSJOIN.EXE as a nightly batch file runs it on an unattended board, through DOSBox's
+COMMAND.COM: the log it redirects holds every line (reasons included, since COMMAND.COM cannot
+redirect standard error), with CR LF line ends and DOS paths; DOS habits on the command line
+(/?, options in upper case, switches named); and a lock left by a crash is taken over once it
+is old, while a fresh one still stops that area with error 33."""
+
+import os
+import tempfile
+import time
+import unittest
+
+from bbsjoin_dos import Drive, host_join, require_program
+import dosbox  # noqa: E402  (bbsjoin_dos puts the harness on the path)
+
+LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
+ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256)) * 4
+REPORT = r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$"
+ANSWERS = "--separator=yes --strip-hyphens=yes"
+# Line 5 alone begins with no separator word.
+MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n  plain words\r\n"
+         b"  | four words\r\n")
+
+
+def big_listing():
+    """About 900 KB: on a 1.44 MB floppy, no room is left for its joined copy."""
+    return b"".join(b"F%07d.ZIP  Entry %d with a description that goes on\r\n"
+                    b"            | over a second line of text, for the bytes\r\n" % (i, i)
+                    for i in range(8500))
+
+
+class NightlyTest(unittest.TestCase):
+    COMMANDS = [
+        ("fail", "BBSJOIN %s ZIP NOSUCH > FAIL.LOG" % ANSWERS),
+        (None, "MD A:\\AREA"),
+        (None, "COPY C:\\BIG.BBS A:\\AREA\\FILES.BBS > NUL"),
+        ("full", "BBSJOIN --separator=no --strip-hyphens=no A:\\AREA > FULL.LOG"),
+        ("help", "BBSJOIN /? > HELP.TXT"),
+        ("bogus", "BBSJOIN --bogus > BOGUS.TXT"),
+        ("switch", "BBSJOIN /X > SWITCH.TXT"),
+        ("upper", "BBSJOIN --SEPARATOR=YES --Strip-Hyphens=YES UPPER > UPPER.LOG"),
+        ("tree", "BBSJOIN %s --recursive C:\\TREE > TREE.LOG" % ANSWERS),
+        ("tree2", "BBSJOIN %s --recursive \\TREE2\\ > TREE2.LOG" % ANSWERS),
+        ("locks", "BBSJOIN %s OLD FRESH > LOCK.LOG" % ANSWERS),
+        ("auto", "BBSJOIN --separator=auto --strip-hyphens=no AMBIG > AUTO.LOG"),
+        ("dry", "BBSJOIN --separator=yes --strip-hyphens=yes --dry-run DRY > DRY.LOG"),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        cls.drive = Drive()
+        d = cls.drive
+        d.write("ZIP\\FILES.BBS", LISTING)
+        d.write("ZIP\\FILES.ZIP", ZIP)
+        d.write("BIG.BBS", big_listing())
+        d.write("UPPER\\FILES.BBS", LISTING)
+        for tree in ("TREE", "TREE2"):
+            d.write(tree + "\\SUB\\FILES.BBS", LISTING)
+            d.write(tree + "\\SUB\\DEEP\\FILES.BBS", LISTING)
+        for area in ("OLD", "FRESH"):
+            d.write(area + "\\FILES.BBS", LISTING)
+            d.write(area + "\\BBSJOIN.LCK", b"")
+        d.write("AMBIG\\FILES.BBS", MIXED)
+        d.write("DRY\\FILES.BBS", LISTING)
+        two_days_ago = time.time() - 2 * 24 * 3600
+        os.utime(d.path("OLD\\BBSJOIN.LCK"), (two_days_ago, two_days_ago))
+        cls.floppy_dir = tempfile.mkdtemp(prefix="e2e-dos-floppy-")
+        floppy = os.path.join(cls.floppy_dir, "A.IMG")
+        dosbox.make_floppy(floppy)
+        result = d.run([command for _, command in cls.COMMANDS],
+                       images=[("A", floppy, "-t floppy")])
+        cls.codes = {name: code for (name, _), code in zip(cls.COMMANDS, result.codes) if name}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.drive.close()
+        for name in os.listdir(cls.floppy_dir):
+            os.remove(os.path.join(cls.floppy_dir, name))
+        os.rmdir(cls.floppy_dir)
+
+    def log(self, name):
+        """The lines of a log, each checked to end with CR LF."""
+        text = self.drive.text(name)
+        self.assertTrue(text.endswith("\r\n"), text)
+        self.assertNotIn("\n", text.replace("\r\n", ""), name)
+        return text.split("\r\n")[:-1]
+
+    def test_the_log_holds_each_failures_reason_above_its_report(self):
+        self.assertEqual(self.codes["fail"], 11)
+        lines = self.log("FAIL.LOG")
+        at = lines.index("Directory: ZIP")
+        self.assertEqual(lines[at + 1], "bbsjoin: ZIP\\FILES.ZIP: appears to be a ZIP archive, "
+                         "not a listing; nothing was replaced")
+        self.assertRegex(lines[at + 2], REPORT % 11)
+        at = lines.index("Directory: NOSUCH")
+        self.assertRegex(lines[at + 1], r"^bbsjoin: NOSUCH: .+")
+        self.assertRegex(lines[at + 2], REPORT % 3)
+        self.assertRegex(lines[-1], r"^Summary: 2 directories, .* 2 failures$")
+        self.assertEqual(self.drive.read("ZIP\\FILES.BBS"), LISTING)
+
+    def test_a_full_disk_is_told_in_the_log(self):
+        self.assertEqual(self.codes["full"], 101)
+        lines = self.log("FULL.LOG")
+        self.assertEqual(lines[0], "Directory: A:\\AREA")
+        self.assertRegex(lines[1], r"^bbsjoin: A:\\AREA\\.+: .+")
+        self.assertRegex(lines[2], REPORT % 101)
+        self.assertRegex(lines[-1], r"^Summary: 1 directory, .* 1 failures$")
+
+    def test_help_on_slash_question_mark(self):
+        self.assertEqual(self.codes["help"], 0)
+        lines = self.log("HELP.TXT")
+        self.assertTrue(lines[0].startswith("usage: bbsjoin"), lines)
+        self.assertEqual(lines[-1], "See README.TXT.")
+        for line in lines:
+            self.assertLessEqual(len(line), 79, line)
+        self.assertTrue(any(line.startswith("Exit codes:") for line in lines), lines)
+
+    def test_usage_errors_name_what_is_wrong_in_the_log(self):
+        for name, file, first in (("bogus", "BOGUS.TXT", "bbsjoin: unknown option '--bogus'"),
+                                  ("switch", "SWITCH.TXT", "bbsjoin: unknown switch '/X'")):
+            with self.subTest(name):
+                self.assertEqual(self.codes[name], 64)
+                lines = self.log(file)
+                self.assertEqual(lines[0], first)
+                self.assertTrue(lines[1].startswith("usage: bbsjoin"), lines)
+
+    def test_options_in_upper_case(self):
+        self.assertEqual(self.codes["upper"], 0, self.drive.text("UPPER.LOG"))
+        self.assertEqual(self.drive.read("UPPER\\FILES.BBS"), host_join(LISTING, True, True))
+
+    def test_paths_in_the_log_use_backslashes_never_doubled(self):
+        for name, top in (("tree", "C:\\TREE"), ("tree2", "\\TREE2")):
+            with self.subTest(top):
+                self.assertEqual(self.codes[name], 0)
+                lines = self.log(name.upper() + ".LOG")
+                directories = [line for line in lines if line.startswith("Directory: ")]
+                self.assertEqual(directories, ["Directory: %s\\SUB" % top,
+                                               "Directory: %s\\SUB\\DEEP" % top])
+
+    def test_an_old_lock_is_taken_over_and_a_fresh_one_still_stops_its_area(self):
+        self.assertEqual(self.codes["locks"], 33)
+        lines = self.log("LOCK.LOG")
+        at = lines.index("Directory: OLD")
+        self.assertEqual(lines[at + 1], "Lock taken over: BBSJOIN.LCK was 12 hours old or more, "
+                         "left by a run that never ended")
+        self.assertEqual(self.drive.files("OLD"), ["FILES.BBS"])
+        self.assertEqual(self.drive.read("OLD\\FILES.BBS"), host_join(LISTING, True, True))
+        at = lines.index("Directory: FRESH")
+        self.assertEqual(lines[at + 1], "bbsjoin: FRESH: another run is working in this directory")
+        self.assertRegex(lines[at + 2], REPORT % 33)
+        self.assertEqual(self.drive.files("FRESH"), ["BBSJOIN.LCK", "FILES.BBS"])
+        self.assertEqual(self.drive.read("FRESH\\FILES.BBS"), LISTING)
+
+    def test_ambiguous_names_the_lines_that_disagree(self):
+        self.assertEqual(self.codes["auto"], 1)
+        lines = self.log("AUTO.LOG")
+        self.assertEqual(lines[1], "Ambiguous separator: FILES.BBS (3 of 4 continuation lines of "
+                         "two or more words begin with a separator word; look at lines 5)")
+        self.assertEqual(self.drive.read("AMBIG\\FILES.BBS"), MIXED)
+
+    def test_dry_run_shows_the_text_before_and_after(self):
+        self.assertEqual(self.codes["dry"], 0)
+        lines = self.log("DRY.LOG")
+        self.assertTrue(lines[1].startswith("Would join: FILES.BBS (entries 2, "), lines)
+        self.assertEqual(lines[2:5], ["  before: ONE.ZIP  An entry with a hyph-",
+                                      "  before:        | enated word",
+                                      "  after:  ONE.ZIP  An entry with a hyphenated word "])
+        self.assertEqual(self.drive.read("DRY\\FILES.BBS"), LISTING)
+
+
+if __name__ == "__main__":
+    unittest.main()
