@@ -1,5 +1,6 @@
 # The bash completion, installed with the programs, and the Debian package CPack makes of an
-# install: cmake --build build --target package gives bbsjoin_VERSION-1_ARCH.deb.
+# install: cmake --build build --target deb gives bbsjoin_VERSION-1_ARCH.deb, building only
+# what the package holds (the package target builds every test first).
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/bbsjoin.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME bbsjoin)
@@ -70,3 +71,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+# An install builds nothing itself (CPack's included), so that the deb target can build the
+# package's parts alone; the package target still builds everything first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+add_custom_target(deb
+  COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Packing the Debian package"
+  VERBATIM)
+add_dependencies(deb bbsjoin bbscmd deb_files)
