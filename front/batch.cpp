@@ -151,7 +151,8 @@ bool JoinInto(const std::string& name, JoinFlags flags, CountingSink* sink) {
 
 // Calls `line(context, number, text)` for each line of listing `name` (numbers from 1, as the
 // survey counts them; the text without its line end, cut to kLineBytes) until it returns false.
-// One loop for every caller, not one a caller: BBSJOIN.EXE's code segment has little room.
+// Out of line behind a plain function pointer, so that its loop is not copied into the caller:
+// BBSJOIN.EXE's code segment has little room.
 using LineFn = bool (*)(void* context, std::uint32_t number, std::string_view text);
 void ForEachLine(const std::string& name, LineFn line, void* context) {
   (void)SurveyFile.Close();
