@@ -72,9 +72,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
-# An install builds nothing itself (CPack's included), so that the deb target can build the
-# package's parts alone; the package target still builds everything first.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# CPack under Ninja builds nothing itself: the deb target builds the package's parts alone
+# first, where the package target builds everything, every test included.
 add_custom_target(deb
   COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
