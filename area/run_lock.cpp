@@ -8,7 +8,8 @@ namespace reformat {
 bool LockRunDirectory(platform::DirLock* lock) {
   const platform::Error error = lock->Acquire(".");
   if (error.code() == platform::kLockViolation) {
-    platform::RunError(error, site::kLockDirectory, ".", "another run is working in this directory");
+    platform::RunError(error, site::kLockDirectory, ".",
+                       "another run is working in this directory");
   }
   if (!error.ok()) platform::RunError(error, site::kLockDirectory, ".");
   return lock->taken_over();

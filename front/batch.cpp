@@ -36,7 +36,9 @@ class Output {
 
   void Line(const std::string& text) {
     ClearProgress();
-    if (const platform::Error e = platform::WriteAll(platform::StandardOutput(), text + platform::LineEnd()); !e.ok()) {
+    if (const platform::Error e =
+            platform::WriteAll(platform::StandardOutput(), text + platform::LineEnd());
+        !e.ok()) {
       // No log is left to write to: the batch ends, not only the directory under way.
       platform::SetFailureHandler(nullptr);
       ClearProgress();
@@ -260,10 +262,10 @@ void NoteAlreadyJoined(Output& out, BatchTotals& totals, const std::string& name
   out.Line(AlreadyJoinedLine(name, action, dry_run));
 }
 
-// A failure of one directory: counted, its reason line (platform::MessageOutput) and then its report
-// line in the log.
-void NoteFailure(Output& out, BatchTotals& totals, const platform::Error& error, platform::Location where,
-                 const std::string& subject, const std::string& reason) {
+// A failure of one directory: counted, its reason line (platform::MessageOutput) and then its
+// report line in the log.
+void NoteFailure(Output& out, BatchTotals& totals, const platform::Error& error,
+                 platform::Location where, const std::string& subject, const std::string& reason) {
   ++totals.failures;
   if (totals.first_failure == 0) totals.first_failure = error.code();
   out.Error(platform::FormatErrorLine(subject, reason));

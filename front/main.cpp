@@ -1,12 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
-#include "platform/runerror.h"
-#include "platform/write_all.h"
 #include "front/batch.h"
 #include "front/options.h"
 #include "front/run.h"
+#include "platform/environment.h"
 #include "platform/runerror.h"
 #include "platform/write_all.h"
 
@@ -29,13 +27,14 @@ int main(int argc, char** argv) {
       return platform::WriteAll(platform::StandardOutput(), Usage(dos_habits)).ok() ? 0 : 1;
     case reformat::Command::kVersion:
       return platform::WriteAll(platform::StandardOutput(),
-                           std::string("bbsjoin ") + BBSJOIN_VERSION + platform::LineEnd())
+                                std::string("bbsjoin ") + BBSJOIN_VERSION + platform::LineEnd())
                      .ok()
                  ? 0
                  : 1;
     case reformat::Command::kUsageError:
-      (void)platform::WriteAll(platform::MessageOutput(), "bbsjoin: " + platform::EscapeName(parsed.error) +
-                                                    platform::LineEnd() + Usage(dos_habits));
+      (void)platform::WriteAll(platform::MessageOutput(),
+                               "bbsjoin: " + platform::EscapeName(parsed.error) +
+                                   platform::LineEnd() + Usage(dos_habits));
       return reformat::kUsageExitCode;
     case reformat::Command::kBatch:
       break;
