@@ -108,7 +108,8 @@ std::size_t CountBlanks(const char* p, const char* end) {
   const char* q = p;
   while (end - q >= static_cast<std::ptrdiff_t>(sizeof(Word))) {
     Word word;
-    std::memcpy(&word, q, sizeof(Word));
+    // The builtin: MS-DOS's freestanding build would call the run-time's memcpy for 4 bytes.
+    __builtin_memcpy(&word, q, sizeof(Word));
     if (const Word diff = word ^ kBlanks; diff != 0) {
       const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff)
                                                                   : std::countl_zero(diff);
