@@ -16,10 +16,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # (no guard functions); one section per function so that --gc-sections drops what is unused.
 # Three arguments in registers (-mregparm=3): in 16-bit code each pushed 32-bit argument costs
 # an operand-size prefix, and BBSJOIN.EXE's code is 1.5 KB smaller so. The assembly routines
-# take theirs on the stack and are declared regparm(0).
+# take theirs on the stack and are declared regparm(0). Small structures are returned in
+# registers (-freg-struct-return), among them the error value every file call returns.
 # The header-only parts of the C++ library (string_view, span, optional, array, string and
 # vector over operator new) work as they are, from the 32-bit multilib headers.
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-threadsafe-statics -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections \
--mregparm=3")
+-mregparm=3 -freg-struct-return")
 set(CMAKE_ASM_FLAGS_INIT "-m16")

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+
+#include "dos/buffer_sizes.h"
 
 namespace platform {
 
@@ -58,18 +61,32 @@ class Error {
   // The DOS error number; 0 on success.
   int code() const { return code_; }
   // The errno behind the error, 0 when none.
-  int sys_errno() const { return errno_; }
+  int sys_errno() const { return system_.errnum(); }
   // The Win32 error code behind the error, 0 when none.
-  unsigned long win32_code() const { return win32_; }
+  unsigned long win32_code() const { return system_.win32(); }
   // The system's text for the error, for a line a user can act on.
   std::string Reason() const;
 
  private:
+  // The system's error behind the DOS number. MS-DOS has none beyond the number, and there an
+  // error that is the number alone fits a register as a return value.
+  struct SystemError {
+    constexpr SystemError(int errnum, unsigned long win32) : errnum_(errnum), win32_(win32) {}
+    int errnum() const { return errnum_; }
+    unsigned long win32() const { return win32_; }
+    int errnum_;
+    unsigned long win32_;
+  };
+  struct NoSystemError {
+    constexpr NoSystemError(int, unsigned long) {}
+    int errnum() const { return 0; }
+    unsigned long win32() const { return 0; }
+  };
+
   constexpr Error(int code, int errnum, unsigned long win32 = 0)
-      : code_(code), errno_(errnum), win32_(win32) {}
+      : code_(code), system_(errnum, win32) {}
   int code_ = 0;
-  int errno_ = 0;
-  unsigned long win32_ = 0;
+  [[no_unique_address]] std::conditional_t<kSmallSegment, NoSystemError, SystemError> system_{0, 0};
 };
 
 }  // namespace platform
