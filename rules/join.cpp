@@ -25,13 +25,17 @@ constexpr std::string_view kLineEnd = "\r\n";
 using Count = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
 
 // Collects output in one half of out_buf and hands it to the sink a half at a time, filling
-// the other half meanwhile: the sink may still be reading the half it was given last.
+// the other half meanwhile: the sink may still be reading the half it was given last. On
+// MS-DOS, which has no threads, the sink has stored each block when Write returns, and the
+// buffer is used whole: blocks twice the size, half the DOS calls.
 class OutBuffer {
  public:
   OutBuffer(ByteSink& sink, std::span<char> buf)
       : sink_(sink),
-        buf_(buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
-        other_(buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
+        buf_(kWhole || buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
+        other_(kWhole || buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
+
+  static constexpr bool kWhole = dos::kSmallSegment;
 
   platform::Error Put(const char* text, std::size_t n) {
     if (n > buf_.size() - used_) {
