@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "dos/buffer_sizes.h"
+#include "platform/segment.h"
 
 namespace platform {
 

@@ -35,7 +35,7 @@ class OutBuffer {
         buf_(kWhole || buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
         other_(kWhole || buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
 
-  static constexpr bool kWhole = dos::kSmallSegment;
+  static constexpr bool kWhole = platform::kSmallSegment;
 
   platform::Error Put(const char* text, std::size_t n) {
     if (n > buf_.size() - used_) {
@@ -107,6 +107,8 @@ class OutBuffer {
 // the first byte that differs from a blank is the lowest differing byte of the word in memory
 // order.
 std::size_t CountBlanks(const char* p, const char* end) {
+  // MS-DOS: one string instruction, a step a byte.
+  if constexpr (platform::kSmallSegment) return CountRun(p, end, kBlank);
   using Word = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
   constexpr Word kBlanks = static_cast<Word>(0x2020202020202020);
   const char* q = p;

@@ -1,5 +1,6 @@
 #include "rules/line_end.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -35,10 +36,47 @@ const char* FindLineEnd(const char* p, const char* end) {
   return FindLineEndBytewise(p, end);
 }
 
+#elif defined(__i386__)
+
+// The 386's string instructions, one step a byte where a loop takes four or five instructions,
+// inline: each call of the run-time's memchr costs 16-bit code a dozen instructions more.
+// REPNE SCASB and REPE SCASB stop past the byte that ends the run, or past the last byte.
+
+const char* FindLineEnd(const char* p, const char* end) {
+  const char* cr = p;
+  std::size_t n = static_cast<std::size_t>(end - p);
+  if (n == 0) return end;
+  asm("repne scasb" : "+D"(cr), "+c"(n) : "a"('\r') : "cc", "memory");
+  if (cr[-1] == '\r') --cr;
+  const char* lf = p;
+  n = static_cast<std::size_t>(cr - p);
+  if (n == 0) return cr;
+  asm("repne scasb" : "+D"(lf), "+c"(n) : "a"('\n') : "cc", "memory");
+  return lf[-1] == '\n' ? lf - 1 : cr;
+}
+
+std::size_t CountRun(const char* p, const char* end, char c) {
+  const char* q = p;
+  std::size_t n = static_cast<std::size_t>(end - p);
+  if (n == 0) return 0;
+  asm("repe scasb" : "+D"(q), "+c"(n) : "a"(c) : "cc", "memory");
+  return static_cast<std::size_t>(q - p) - (q[-1] != c ? 1 : 0);
+}
+
 #else
 
 const char* FindLineEnd(const char* p, const char* end) {
   return FindLineEndBySearch(p, end);
+}
+
+#endif
+
+#if !defined(__i386__) || defined(__SSE2__)
+
+std::size_t CountRun(const char* p, const char* end, char c) {
+  const char* q = p;
+  while (q < end && *q == c) ++q;
+  return static_cast<std::size_t>(q - p);
 }
 
 #endif

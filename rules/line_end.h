@@ -1,6 +1,8 @@
 // Finding the next line end in a block of bytes, a vector at a time where the processor allows.
 #pragma once
 
+#include <cstddef>
+
 namespace reformat {
 
 // The first CR or LF in [p, end), or `end` when there is none.
@@ -12,5 +14,8 @@ const char* FindLineEndBytewise(const char* p, const char* end);
 // The same result from two memchr searches (the first CR, then an LF before it): the path where
 // there is no vector unit, as fast as the C library's memchr (string instructions on MS-DOS).
 const char* FindLineEndBySearch(const char* p, const char* end);
+
+// How many bytes from p on, before end, are `c`.
+std::size_t CountRun(const char* p, const char* end, char c);
 
 }  // namespace reformat

@@ -32,8 +32,8 @@ int DosErrorFromErrno(int errnum) {
 }
 
 std::string Error::Reason() const {
-  if (win32_ != 0) return "Windows error " + std::to_string(win32_);
-  if (errno_ != 0) return std::strerror(errno_);
+  if (win32_code() != 0) return "Windows error " + std::to_string(win32_code());
+  if (sys_errno() != 0) return std::strerror(sys_errno());
   return ok() ? "Success" : "Error " + std::to_string(code_);
 }
 

@@ -15,10 +15,10 @@ int DosErrorFromErrno(int errnum) {
 }
 
 std::string Error::Reason() const {
-  if (win32_ != 0) {
+  if (win32_code() != 0) {
     wchar_t text[512];
     const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, win32_, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
+                                     nullptr, win32_code(), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
                                      text, sizeof text / sizeof text[0], nullptr);
     std::string reason;
     for (DWORD i = 0; i < n; ++i) {
@@ -30,9 +30,9 @@ std::string Error::Reason() const {
     }
     while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
     if (!reason.empty()) return reason;
-    return "Error " + std::to_string(win32_);
+    return "Error " + std::to_string(win32_code());
   }
-  if (errno_ != 0) return std::strerror(errno_);
+  if (sys_errno() != 0) return std::strerror(sys_errno());
   return ok() ? "Success" : "Error " + std::to_string(code_);
 }
 
