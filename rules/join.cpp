@@ -37,26 +37,17 @@ class OutBuffer {
 
   static constexpr bool kWhole = platform::kSmallSegment;
 
-  platform::Error Put(const char* text, std::size_t n) {
-    if (n > buf_.size() - used_) {
-      if (platform::Error e = Flush(); !e.ok()) return e;
-      // Text that would not fit an empty buffer goes straight through, and must be stored
-      // before the read buffer that holds it is filled again.
-      if (n >= buf_.size()) {
-        flushed_ = true;
-        if (platform::Error e = sink_.Write(text, n); !e.ok()) return e;
-        return sink_.Finish();
-      }
-    }
+  // Put and PutByte are inline where there is room, and call out only to flush: on MS-DOS a
+  // call with its saved registers costs more than the copy of a line.
+  [[gnu::always_inline]] platform::Error Put(const char* text, std::size_t n) {
+    if (n > buf_.size() - used_) return PutPastEnd(text, n);
     std::memcpy(buf_.data() + used_, text, n);
     used_ += n;
     return platform::Error();
   }
 
-  platform::Error PutByte(char c) {
-    if (used_ == buf_.size()) {
-      if (platform::Error e = Flush(); !e.ok()) return e;
-    }
+  [[gnu::always_inline]] platform::Error PutByte(char c) {
+    if (used_ == buf_.size()) return PutByteAfterFlush(c);
     buf_[used_++] = c;
     return platform::Error();
   }
@@ -96,6 +87,26 @@ class OutBuffer {
   }
 
  private:
+  [[gnu::noinline]] platform::Error PutPastEnd(const char* text, std::size_t n) {
+    if (platform::Error e = Flush(); !e.ok()) return e;
+    // Text that would not fit an empty buffer goes straight through, and must be stored
+    // before the read buffer that holds it is filled again.
+    if (n >= buf_.size()) {
+      flushed_ = true;
+      if (platform::Error e = sink_.Write(text, n); !e.ok()) return e;
+      return sink_.Finish();
+    }
+    std::memcpy(buf_.data() + used_, text, n);
+    used_ += n;
+    return platform::Error();
+  }
+
+  [[gnu::noinline]] platform::Error PutByteAfterFlush(char c) {
+    if (platform::Error e = Flush(); !e.ok()) return e;
+    buf_[used_++] = c;
+    return platform::Error();
+  }
+
   ByteSink& sink_;
   std::span<char> buf_;
   std::span<char> other_;
