@@ -42,5 +42,19 @@ TEST(FindLineEndTest, SearchFindsTheEarlierOfCrAndLf) {
   }
 }
 
+// A run that ends at the block's end, at another byte, or is empty; a run of another byte.
+TEST(CountRunTest, CountsTheLeadingBytesThatMatch) {
+  const struct {
+    std::string block;
+    char c;
+    std::size_t want;
+  } cases[] = {{"   x  ", ' ', 3}, {"    ", ' ', 4},  {"x   ", ' ', 0},         {"", ' ', 0},
+               {" ", ' ', 1},      {"--- -", '-', 3}, {"\x1a\x1a\r", '\x1a', 2}};
+  for (const auto& c : cases) {
+    const char* p = c.block.data();
+    EXPECT_EQ(CountRun(p, p + c.block.size(), c.c), c.want) << c.block;
+  }
+}
+
 }  // namespace
 }  // namespace reformat

@@ -17,9 +17,9 @@ int DosErrorFromErrno(int errnum) {
 std::string Error::Reason() const {
   if (win32_code() != 0) {
     wchar_t text[512];
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, win32_code(), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
-                                     text, sizeof text / sizeof text[0], nullptr);
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, win32_code(),
+        MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text / sizeof text[0], nullptr);
     std::string reason;
     for (DWORD i = 0; i < n; ++i) {
       const wchar_t ch = text[i];
