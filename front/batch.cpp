@@ -215,6 +215,21 @@ struct Planned {
   bool by_auto = false;
 };
 
+// The lines of listing `p` its survey names as disagreeing, behind their leading blanks.
+LineStarts DisagreeingStarts(const Planned& p) {
+  LineStarts starts;
+  const std::uint32_t* named = p.survey.DisagreeingLines();
+  int next = 0;
+  ForEachLine(p.name, [&](std::uint32_t number, std::string_view text) {
+    if (number == named[next]) {
+      while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+      starts[next++] = std::string(text);
+    }
+    return next < ListingSurvey::kNamed && named[next] != 0;
+  });
+  return starts;
+}
+
 // Plans one listing from its survey; false when its separator is ambiguous under auto.
 bool PlanListing(const BatchOptions& options, Planned* p) {
   p->plan.flags.strip_hyphens = options.strip_hyphens;
@@ -407,7 +422,7 @@ void WorkInArea(const BatchOptions& options, Output& out, BatchTotals& totals, s
     if (!PlanListing(options, &p)) {
       ambiguous = true;
       out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +
-               AmbiguityReason(p.survey) + ")");
+               AmbiguityReason(p.survey, DisagreeingStarts(p)) + ")");
     }
   }
   if (ambiguous) {
@@ -569,7 +584,9 @@ std::string ChildPath(std::string_view dir, std::string_view name) {
   return path;
 }
 
-std::string AmbiguityReason(const ListingSurvey& survey) {
+std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts) {
+  // Enough of a line to find it by eye; three of them still leave the log line readable.
+  constexpr std::size_t kStartBytes = 20;
   std::string reason =
       survey.separators_differ
           ? std::string("continuation lines begin with different separator words")
@@ -577,8 +594,10 @@ std::string AmbiguityReason(const ListingSurvey& survey) {
                 " continuation lines of two or more words begin with a separator word";
   const std::uint32_t* named = survey.DisagreeingLines();
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
-    reason += i == 0 ? "; look at lines " : ", ";
-    reason += std::to_string(named[i]);
+    reason += i == 0 ? "; look at line " : ", line ";
+    reason += std::to_string(named[i]) + " \"" +
+              platform::EscapeName(std::string_view(starts[i]).substr(0, kStartBytes)) +
+              (starts[i].size() > kStartBytes ? "...\"" : "\"");
   }
   return reason;
 }

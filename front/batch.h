@@ -3,6 +3,7 @@
 // reported for it and the batch goes on with the next.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,8 +40,12 @@ int BatchExitCode(const BatchTotals& totals);
 // The summary line, without line end.
 std::string SummaryLine(const BatchTotals& totals, bool dry_run);
 
-// Why a listing's separator is ambiguous, for the line that says so.
-std::string AmbiguityReason(const ListingSurvey& survey);
+// The text of each line DisagreeingLines names, behind its leading blanks ("" for none).
+using LineStarts = std::array<std::string, ListingSurvey::kNamed>;
+
+// Why a listing's separator is ambiguous, for the line that says so: the counts, then each
+// disagreeing line's number with the start of its text, escaped and cut short.
+std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts = {});
 
 // An area's path as platform::EnterWalkedDirectory takes it: the DIR it was found under first.
 struct EnteredPath {

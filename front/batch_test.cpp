@@ -85,17 +85,21 @@ TEST(BatchTest, AmbiguityReasonNamesTheCountsAndTheLinesThatDisagree) {
   s.with_first[0] = 4;
   s.with_first[1] = 9;
   s.without[0] = 2;
-  EXPECT_EQ(AmbiguityReason(s),
+  EXPECT_EQ(AmbiguityReason(s, {"| two words", "| twenty bytes exact", ""}),
             "2 of 5 continuation lines of two or more words begin with a separator word; "
-            "look at lines 4, 9");
+            "look at line 4 \"| two words\", line 9 \"| twenty bytes exact\"");
   s.separated = 4;
-  EXPECT_EQ(AmbiguityReason(s),
+  EXPECT_EQ(AmbiguityReason(s, {"plain words"}),
             "4 of 5 continuation lines of two or more words begin with a separator word; "
-            "look at lines 2");
+            "look at line 2 \"plain words\"");
   s.separators_differ = true;
   s.with_other[0] = 7;
-  EXPECT_EQ(AmbiguityReason(s),
-            "continuation lines begin with different separator words; look at lines 7");
+  s.with_other[1] = 8;
+  s.with_other[2] = 12;
+  // Cut after 20 bytes, escaped as a name is, and an empty start shown as such.
+  EXPECT_EQ(AmbiguityReason(s, {"+ one byte too many!!", "\xb3 a bar \x01", ""}),
+            "continuation lines begin with different separator words; look at line 7 "
+            "\"+ one byte too many!...\", line 8 \"\\xB3 a bar \\x01\", line 12 \"\"");
 }
 
 }  // namespace

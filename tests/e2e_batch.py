@@ -28,7 +28,7 @@ CR_ONLY = b"A.ZIP  one\r  \xb3 two words\r  \xb3 three\rB.ZIP  two\r\x1a  \r\t\x
 JOINED = b"OLD.ZIP    An old file still here \r\nNEW.ZIP    New \r\n"
 UPLOAD = b"NEWGAME.ZIP  A new door game\r\n"
 RULER = b"LIST.ZIP   Files\r\n" + b"-" * 20 + b"\r\n"
-MIXED = b"A.ZIP  x\r\n  | y z\r\n  plain words\r\n"
+MIXED = b"A.ZIP  x\r\n  | y z\r\n  plain words that run past the cut\r\n"
 
 
 class Tree:
@@ -146,9 +146,11 @@ class JoinTreeTest(unittest.TestCase):
         self.assertIn(status_line("FILES.BBS") + " (auto: separator yes)", out)
         self.assertIn(status_line("files.new") + " (auto: separator no)", out)
         self.assertIn(status_line("Files") + " (auto: separator yes)", out)  # CP437 bar
-        # Line 3 is the one without a separator word, against line 2's.
-        self.assertIn("Ambiguous separator: FILES.BBS (1 of 2 continuation lines of two or "
-                      "more words begin with a separator word; look at lines 3)", out)
+        # Line 3 is the one without a separator word, against line 2's: named with its start.
+        ambiguous = ("Ambiguous separator: FILES.BBS (1 of 2 continuation lines of two or more "
+                     "words begin with a separator word; look at line 3 \"plain words that "
+                     "run...\")")
+        self.assertIn(ambiguous, out)
         self.assertEqual(out[-1], "Summary: 5 directories, 3 listings joined, 2 already "
                          "joined, 0 not replaced, 0 completed, 1 left untouched, 0 failures")
         after = self.tree.contents()
@@ -158,6 +160,13 @@ class JoinTreeTest(unittest.TestCase):
         want["areas/games/arcade/Files"] = reference_join(CR_ONLY, True, False)
         # Neither listing of the ambiguous directory is touched, the clear one included.
         self.assertEqual(after, want)
+        # A dry run names the same lines the same way.
+        r = run(["--separator=auto", "--strip-hyphens=no", "--dry-run", "areas/mixed"],
+                self.tree.root)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertEqual(r.stdout.decode().splitlines()[1:3], [
+            ambiguous, "Left untouched: nothing in this directory is joined or replaced"])
+        self.assertEqual(self.tree.contents(), want)
 
     def test_dry_run_writes_nothing(self):
         snap = self.tree.snapshot()

@@ -16,9 +16,9 @@ LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  A
 ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256)) * 4
 REPORT = r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$"
 ANSWERS = "--separator=yes --strip-hyphens=yes"
-# Line 5 alone begins with no separator word.
-MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n  plain words\r\n"
-         b"  | four words\r\n")
+# Line 5 alone begins with no separator word; its start holds a code page 437 bar.
+MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
+         b"  plain words \xb3 past the cut\r\n  | four words\r\n")
 
 
 def big_listing():
@@ -42,6 +42,8 @@ class NightlyTest(unittest.TestCase):
         ("tree2", "BBSJOIN %s --recursive \\TREE2\\ > TREE2.LOG" % ANSWERS),
         ("locks", "BBSJOIN %s OLD FRESH > LOCK.LOG" % ANSWERS),
         ("auto", "BBSJOIN --separator=auto --strip-hyphens=no AMBIG > AUTO.LOG"),
+        ("autodry",
+         "BBSJOIN --separator=auto --strip-hyphens=no --dry-run AMBIG > AUTODRY.LOG"),
         ("dry", "BBSJOIN --separator=yes --strip-hyphens=yes --dry-run DRY > DRY.LOG"),
     ]
 
@@ -154,8 +156,14 @@ class NightlyTest(unittest.TestCase):
     def test_ambiguous_names_the_lines_that_disagree(self):
         self.assertEqual(self.codes["auto"], 1)
         lines = self.log("AUTO.LOG")
-        self.assertEqual(lines[1], "Ambiguous separator: FILES.BBS (3 of 4 continuation lines of "
-                         "two or more words begin with a separator word; look at lines 5)")
+        ambiguous = ("Ambiguous separator: FILES.BBS (3 of 4 continuation lines of two or more "
+                     "words begin with a separator word; look at line 5 \"plain words \\xB3 "
+                     "past t...\")")
+        self.assertEqual(lines[1], ambiguous)
+        # The dry run names them the same way.
+        self.assertEqual(self.codes["autodry"], 1)
+        self.assertEqual(self.log("AUTODRY.LOG")[1:3], [
+            ambiguous, "Left untouched: nothing in this directory is joined or replaced"])
         self.assertEqual(self.drive.read("AMBIG\\FILES.BBS"), MIXED)
 
     def test_dry_run_shows_the_text_before_and_after(self):
