@@ -465,6 +465,14 @@ struct AreaIdentities {
   std::vector<std::size_t> group_ends;  // for each DIR, the index past its last area
 };
 
+// Whether the walk needs a directory's entry: a directory, or a name a listing may have. An
+// area of thousands of files then needs no more memory than an empty one.
+bool WalkNeeds(const platform::DirEntry& entry) {
+  return entry.is_directory ||
+         (entry.is_regular && (platform::MatchesBaseAnyExtension("files", entry.name) ||
+                               platform::MatchesBaseAnyExtension("_files", entry.name)));
+}
+
 // Each DIR, or with `recursive` every directory under it (DIR itself included) that holds a
 // listing or a new listing an interrupted run left (which may be all that is left of its
 // listing), in sorted path order. A directory that cannot be read is reported and skipped.
@@ -486,7 +494,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out, 
       std::vector<platform::DirEntry> entries;
       platform::DirIdentity self;
       if (const platform::Error e =
-              platform::ListDirectory(dir, &entries, identify ? &self : nullptr);
+              platform::ListDirectory(dir, &entries, identify ? &self : nullptr, WalkNeeds);
           !e.ok()) {
         ++totals.directories;
         out.Line("Directory: " + platform::EscapeName(dir));
@@ -501,10 +509,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, Output& out, 
                           [](const platform::DirEntry& entry) { return entry.is_directory; })));
       for (const platform::DirEntry& entry : entries) {
         if (entry.is_directory) pending.push_back(ChildPath(dir, entry.name));
-        if (entry.is_regular && (platform::MatchesBaseAnyExtension("files", entry.name) ||
-                                 platform::MatchesBaseAnyExtension("_files", entry.name))) {
-          has_listing = true;
-        }
+        if (!entry.is_directory) has_listing = true;
       }
       if (has_listing) {
         found.push_back(dir);

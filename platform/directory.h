@@ -58,11 +58,12 @@ struct DirEntry {
   bool is_regular = false;    // an ordinary file itself, never a symbolic link to one
 };
 
-// The entries of directory `path` but "." and "..", in the order the system yields them. An
-// entry that vanished while it was read is left out. `*self`, when given, gets the identity of
-// the directory listed.
+// The entries of directory `path` but "." and "..", in the order the system yields them; with
+// `keep`, only those it returns true for. An entry that vanished while it was read is left out.
+// `*self`, when given, gets the identity of the directory listed.
+using KeepEntry = bool (*)(const DirEntry& entry);
 Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries,
-                    DirIdentity* self = nullptr);
+                    DirIdentity* self = nullptr, KeepEntry keep = nullptr);
 
 // Makes directory `path` current, where `path` is a directory given as it is (its first
 // `top_length` bytes) followed by the names of directories below it, separated by '/'. The

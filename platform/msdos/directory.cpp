@@ -86,7 +86,8 @@ Error EnterWalkedDirectory(const std::string& path, std::size_t, const DirIdenti
   return ChangeDirectory(path);
 }
 
-Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, DirIdentity*) {
+Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, DirIdentity*,
+                    KeepEntry keep) {
   constexpr std::uint8_t kVolumeLabel = 0x08;
   constexpr std::uint8_t kDirectory = 0x10;
   entries->clear();
@@ -107,7 +108,8 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
     const std::string name(reinterpret_cast<const char*>(dta.bytes + 0x1E));
     if (name == "." || name == ".." || (attribute & kVolumeLabel) != 0) continue;
     const bool directory = (attribute & kDirectory) != 0;
-    entries->push_back({name, directory, !directory});
+    DirEntry entry{name, directory, !directory};
+    if (keep == nullptr || keep(entry)) entries->push_back(std::move(entry));
   }
   return Error();
 }

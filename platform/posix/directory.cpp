@@ -99,7 +99,8 @@ Error EnterWalkedDirectory(const std::string& path, std::size_t top_length,
   return Error();
 }
 
-Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, DirIdentity* self) {
+Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, DirIdentity* self,
+                    KeepEntry keep) {
   entries->clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Error::LastErrno();
@@ -130,7 +131,8 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
     // The entry's own type: a symbolic link is never followed. A name gone meanwhile is skipped.
     struct stat st;
     if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    entries->push_back({entry->d_name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
+    DirEntry found{entry->d_name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
+    if (keep == nullptr || keep(found)) entries->push_back(std::move(found));
   }
   ::closedir(dir);
   return error;

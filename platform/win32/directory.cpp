@@ -133,7 +133,8 @@ Error SavedDirectory::Restore() const {
   return Error();
 }
 
-Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, DirIdentity* self) {
+Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, DirIdentity* self,
+                    KeepEntry keep) {
   entries->clear();
   if (self != nullptr) {
     const HANDLE h = OpenDirectory(path, false);
@@ -160,7 +161,7 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
       const bool plain = (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
       entry.is_directory = plain && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
       entry.is_regular = plain && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-      entries->push_back(std::move(entry));
+      if (keep == nullptr || keep(entry)) entries->push_back(std::move(entry));
     }
     if (!::FindNextFileW(find, &data)) {
       if (::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();

@@ -1,7 +1,8 @@
 """BBSJOIN.EXE's heap is what its one data segment leaves (about 36 KiB), and a recursive batch
 holds the list of every area it found. A tree of areas far beyond that must end with the
 out-of-memory failure report (runtime error 203) before any area is touched; a tree of four
-hundred areas, a large board's, is joined whole."""
+hundred areas, a large board's, is joined whole, and so is an area of a thousand files, whose
+files other than listings the walk keeps no note of."""
 
 import os
 import unittest
@@ -45,6 +46,18 @@ class MemoryTest(unittest.TestCase):
             for i in range(400):
                 self.assertEqual(s.read("A%d\\FILES.BBS" % i), joined)
                 self.assertFalse(os.path.exists(s.path("A%d\\_FILES.BBS" % i)))
+
+    def test_an_area_of_a_thousand_files_is_walked(self):
+        with Drive() as s:
+            s.write("AREA\\FILES.BBS", LISTING)
+            for i in range(1000):
+                s.write("AREA\\F%04d.ZIP" % i, b"PK")
+            result = s.run([COMMAND])
+            log = s.text("RUN.LOG")
+            self.assertEqual(result.codes[0], 0, log)
+            self.assertIn("Summary: 1 directory, 1 listings joined", log)
+            self.assertEqual(s.read("AREA\\FILES.BBS"),
+                             b"FILE.ZIP  A description that goes on on a second line \r\n")
 
 
 if __name__ == "__main__":
