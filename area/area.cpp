@@ -54,9 +54,7 @@ AreaResult RunArea(AreaHandler& handler) {
       RefuseToOverwriteOnlyCopy(name);
       bool ctrl_z_dropped = false;
       if (plan.action == ListingAction::kJoin) {
-        SeparatorMode = plan.flags.separator_mode;
-        StripHyphens = plan.flags.strip_hyphens;
-        read.push_back({name, JoinEntries(name, &ctrl_z_dropped)});
+        read.push_back({name, JoinEntries(name, plan.flags, &ctrl_z_dropped)});
       } else {
         read.push_back({name, KeepListing(name, plan.action == ListingAction::kAddLineEnd)});
       }

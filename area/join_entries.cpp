@@ -16,9 +16,6 @@
 
 namespace reformat {
 
-bool SeparatorMode = false;
-bool StripHyphens = false;
-
 namespace {
 
 // A flush every few MiB, on a thread of its own, keeps the disk busy through the join, so the
@@ -95,6 +92,8 @@ constexpr NewListingSites kJoinSites = {
 // The listing's head is looked at first, then the rest joined onto it.
 class Join : public NewListingStep {
  public:
+  explicit Join(JoinFlags flags) : flags_(flags) {}
+
   // Before the new listing exists: an archive named like a listing must not be joined into
   // junk, and the deletion would take it, so the run ends here with nothing replaced.
   void Inspect(const std::string& name, platform::File& listing) override {
@@ -108,8 +107,7 @@ class Join : public NewListingStep {
     Background().Start(&store);
     BackgroundFlush().Start(&store);
     BackgroundSink sink;
-    const JoinResult result =
-        JoinStream(source, InBuf, sink, OutBuf, {SeparatorMode, StripHyphens});
+    const JoinResult result = JoinStream(source, InBuf, sink, OutBuf, flags_);
     const platform::Error flushed = BackgroundFlush().Drain();
     if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, files.name);
     if (result.step == JoinStep::kWrite) {
@@ -125,14 +123,15 @@ class Join : public NewListingStep {
   bool ctrl_z_dropped() const { return ctrl_z_dropped_; }
 
  private:
+  const JoinFlags flags_;
   std::size_t head_ = 0;
   bool ctrl_z_dropped_ = false;
 };
 
 }  // namespace
 
-platform::FileIdentity JoinEntries(const std::string& Name, bool* ctrl_z_dropped) {
-  Join join;
+platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags, bool* ctrl_z_dropped) {
+  Join join(flags);
   const platform::FileIdentity identity = MakeNewListing(Name, kJoinSites, join);
   if (ctrl_z_dropped != nullptr) *ctrl_z_dropped = join.ctrl_z_dropped();
   return identity;

@@ -4,19 +4,18 @@
 #include <string>
 
 #include "platform/file_identity.h"
+#include "rules/join.h"
 
 namespace reformat {
 
-// The two answers, set before each listing is joined (the dialogue sets them once).
-extern bool SeparatorMode;
-extern bool StripHyphens;
-
-// Joins listing `Name` into "_" + Name (created anew, flushed to stable storage, with the old
-// listing's permissions) and returns the identity of what was joined: taken when it was opened,
-// with the size that was read; *ctrl_z_dropped, when given, says whether a Ctrl-Z with text behind
-// it was dropped. A file that bears a binary format's signature is not joined, and no "_" file
-// made: that, like any failed file operation, ends the program with the failure report.
-platform::FileIdentity JoinEntries(const std::string& Name, bool* ctrl_z_dropped = nullptr);
+// Joins listing `Name` by the answers `flags` into "_" + Name (created anew, flushed to stable
+// storage, with the old listing's permissions) and returns the identity of what was joined: taken
+// when it was opened, with the size that was read; *ctrl_z_dropped, when given, says whether a
+// Ctrl-Z with text behind it was dropped. A file that bears a binary format's signature is not
+// joined, and no "_" file made: that, like any failed file operation, ends the program with the
+// failure report.
+platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags,
+                                   bool* ctrl_z_dropped = nullptr);
 
 // Closes both files JoinEntries may have left open when a failure ended it early (errors are
 // ignored), so that the next listing starts afresh.

@@ -10,8 +10,6 @@
 
 int main(int argc, char** argv) {
   platform::ReportFileSizeLimitAsDiskFull();
-  reformat::SeparatorMode = true;
-  reformat::StripHyphens = true;
   const std::filesystem::path start = std::filesystem::current_path();
   for (int i = 1; i < argc; ++i) {
     std::error_code error;
@@ -20,7 +18,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[i], error.message().c_str());
       return 1;
     }
-    reformat::JoinEntries("FILES.BBS");
+    reformat::JoinEntries("FILES.BBS", {.separator_mode = true, .strip_hyphens = true});
   }
   return 0;
 }

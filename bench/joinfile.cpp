@@ -25,8 +25,6 @@ int main(int argc, char** argv) {
     }
   }
   platform::ReportFileSizeLimitAsDiskFull();
-  reformat::SeparatorMode = true;
-  reformat::StripHyphens = true;
-  reformat::JoinEntries(path.filename().string());
+  reformat::JoinEntries(path.filename().string(), {.separator_mode = true, .strip_hyphens = true});
   return 0;
 }
