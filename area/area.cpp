@@ -23,6 +23,11 @@ std::string StatusText(std::string_view shown) {
          strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
 }
 
+void ResetArea() {
+  ResetJoiner();
+  ResetKeepListing();
+}
+
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
   const CompletionResult done = CompleteNewListings();
   for (const std::string& name : done.completed) {

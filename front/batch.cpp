@@ -8,8 +8,6 @@
 #include "area/change_check.h"
 #include "area/check.h"
 #include "area/file_source.h"
-#include "area/join_entries.h"
-#include "area/keep_listing.h"
 #include "area/replace.h"
 #include "area/run_lock.h"
 #include "area/sites.h"
@@ -662,8 +660,7 @@ int RunBatch(const BatchOptions& options) {
     if (const std::optional<platform::StepFailure> failure = platform::RunGuarded(work)) {
       // A listing put in place stays there, whatever failed afterwards.
       totals.completed += area.completed;
-      ResetJoiner();
-      ResetKeepListing();
+      ResetArea();
       (void)SurveyFile.Close();
       const std::string subject = failure->subject == path || failure->subject == "."
                                       ? path
