@@ -1,10 +1,11 @@
-#include "front/batch.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "front/batch_log.h"
+#include "front/batch_plan.h"
+#include "front/batch_walk.h"
 #include "platform/directory.h"
 
 namespace reformat {

@@ -1,0 +1,18 @@
+// Batch mode's work in one directory: the heading's listings surveyed and planned, then joined
+// and replaced through the area (or, in a dry run, what that would do, logged).
+#pragma once
+
+#include <cstddef>
+
+#include "front/batch_log.h"
+#include "front/options.h"
+
+namespace reformat {
+
+// One directory, the current one: the survey, then the join and replacement (or, in a dry run,
+// what they would do), counted into `totals`; the listings' bytes surveyed are added to *bytes.
+// A failure ends it through platform::RunError (batch mode runs it as a guarded step).
+void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
+                std::size_t* bytes);
+
+}  // namespace reformat

@@ -1,0 +1,97 @@
+#include "front/batch_log.h"
+
+#include "area/sites.h"
+#include "platform/write_all.h"
+
+namespace reformat {
+
+namespace {
+
+// The failure report's line as the log has it: with the log's line end, like every other.
+std::string ReportLine(int code, platform::Location where) {
+  std::string line = platform::FormatRunError(code, where);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+void BatchLog::Line(const std::string& text) {
+  ClearProgress();
+  if (const platform::Error e =
+          platform::WriteAll(platform::StandardOutput(), text + platform::LineEnd());
+      !e.ok()) {
+    // No log is left to write to: the batch ends, not only the directory under way.
+    platform::SetFailureHandler(nullptr);
+    ClearProgress();
+    platform::RunError(e, site::kWriteLog, "standard output");
+  }
+}
+
+void BatchLog::Error(const std::string& text) {
+  ClearProgress();
+  (void)platform::WriteAll(platform::MessageOutput(), text);
+}
+
+void BatchLog::Progress(int done, int all, std::size_t bytes) {
+  if (!progress_) return;
+  (void)platform::WriteAll(platform::StandardError(), "\r" + std::to_string(done) + " of " +
+                                                          std::to_string(all) + " directories, " +
+                                                          std::to_string(bytes) + " bytes\x1b[K");
+  shown_ = true;
+}
+
+void BatchLog::ClearProgress() {
+  if (!shown_) return;
+  (void)platform::WriteAll(platform::StandardError(), "\r\x1b[K");
+  shown_ = false;
+}
+
+std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run) {
+  std::string line = "Already joined: " + platform::EscapeName(name);
+  if (action == ListingAction::kKeep) return line + " (left as it is)";
+  return line + (dry_run ? " (a line end would be added after its last line)"
+                         : " (a line end added after its last line)");
+}
+
+std::string CtrlZDroppedLine(const std::string& name) {
+  return "Ctrl-Z inside: " + platform::EscapeName(name) +
+         " (dropped; the text behind it is part of the listing)";
+}
+
+void NoteAlreadyJoined(BatchLog& out, BatchTotals& totals, const std::string& name,
+                       ListingAction action, bool dry_run) {
+  ++totals.already_joined;
+  out.Line(AlreadyJoinedLine(name, action, dry_run));
+}
+
+void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& error,
+                 platform::Location where, const std::string& subject, const std::string& reason) {
+  ++totals.failures;
+  if (totals.first_failure == 0) totals.first_failure = error.code();
+  out.Error(platform::FormatErrorLine(subject, reason));
+  out.Line(ReportLine(error.code(), where));
+}
+
+std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
+  std::string line = dry_run ? "Summary (dry run): " : "Summary: ";
+  line += std::to_string(totals.directories) +
+          (totals.directories == 1 ? " directory, " : " directories, ");
+  line += std::to_string(totals.joined) + (dry_run ? " listings to join, " : " listings joined, ");
+  line += std::to_string(totals.already_joined) + " already joined, ";
+  if (!dry_run) line += std::to_string(totals.not_replaced) + " not replaced, ";
+  if (!dry_run) line += std::to_string(totals.completed) + " completed, ";
+  line += std::to_string(totals.untouched) + " left untouched, ";
+  line += std::to_string(totals.failures) + " failures";
+  if (totals.stopped) line += ", stopped early";
+  return line;
+}
+
+int BatchExitCode(const BatchTotals& totals) {
+  if (totals.stopped) return kStoppedExitCode;
+  if (totals.first_failure != 0) return totals.first_failure & 0xFF;
+  if (totals.not_replaced > 0 || totals.untouched > 0) return 1;
+  return 0;
+}
+
+}  // namespace reformat

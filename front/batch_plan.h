@@ -1,0 +1,54 @@
+// What batch mode reads of a listing before anything is written: its survey, the plan made of
+// it by the options, and in a dry run what its join would give.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "area/area.h"
+#include "front/batch_log.h"
+#include "front/options.h"
+#include "rules/survey.h"
+
+namespace reformat {
+
+struct Planned {
+  std::string name;
+  ListingSurvey survey;
+  ListingPlan plan;
+  bool by_auto = false;  // the separator answer was taken from the survey
+};
+
+// Surveys listing `name` in the current directory: with `whole`, every count; without, only
+// whether it needs a join, read no further than it takes to know (a listing to be joined is then
+// read once more only). A foreign file or a failed operation goes through platform::RunError.
+ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool whole);
+
+// Whether a survey must count everything: auto decides the separator from the counts, and a
+// dry run shows them.
+bool WholeSurvey(const BatchOptions& options);
+
+// Plans one listing from its survey; false when its separator is ambiguous under auto.
+bool PlanListing(const BatchOptions& options, Planned* p);
+
+// "auto: separator yes" or "... no" for a listing planned by auto, else "".
+std::string AutoNote(const Planned& p);
+
+// The text of each line DisagreeingLines names, behind its leading blanks ("" for none).
+using LineStarts = std::array<std::string, ListingSurvey::kNamed>;
+
+// The lines of listing `p` its survey names as disagreeing, behind their leading blanks.
+LineStarts DisagreeingStarts(const Planned& p);
+
+// Why a listing's separator is ambiguous, for the line that says so: the counts, then each
+// disagreeing line's number with the start of its text, escaped and cut short.
+std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts = {});
+
+// A dry run's report of a listing: its counts, then the first few entries the join changes
+// (those with continuation lines), each line as it stands and the entry as it would read.
+void ShowDryRun(BatchLog& out, const Planned& p);
+
+// Closes the listing a failed survey or dry run left open (errors are ignored).
+void CloseSurveyedListing();
+
+}  // namespace reformat
