@@ -8,13 +8,14 @@
 
 namespace reformat {
 
-// Each of the joiner's read and write buffers. Measured on large listings: 4 KiB blocks take
-// a quarter longer than 256 KiB ones, and 1 MiB gains little more for much more memory.
-inline constexpr std::size_t kListingBufferSize = platform::kSmallSegment ? 2 * 1024 : 256 * 1024;
-// The copy of an already joined listing kept as it is.
-inline constexpr std::size_t kCopyBufferSize = platform::kSmallSegment ? 2 * 1024 : 64 * 1024;
-// Batch mode's survey of a listing, and each buffer of a dry run's join into nothing.
-inline constexpr std::size_t kSurveyBufferSize = platform::kSmallSegment ? 2 * 1024 : 64 * 1024;
-inline constexpr std::size_t kDryRunBufferSize = platform::kSmallSegment ? 1024 : 64 * 1024;
+// The read buffer every step that reads a listing shares (the join, the copy of a kept listing,
+// batch mode's survey and dry run). Measured on large listings: 4 KiB blocks take a quarter
+// longer than 256 KiB ones, and 1 MiB gains little more for much more memory. Under DOSBox each
+// DOS call costs about as much as moving 5 KiB, so MS-DOS takes what the other steps' buffers
+// took before they shared these two: 2 KiB blocks cost 5 cycles a byte more than 24 KiB ones.
+inline constexpr std::size_t kReadBufferSize = platform::kSmallSegment ? 7 * 1024 : 256 * 1024;
+// The write buffer: two halves where a thread stores one while the other fills, one block on
+// MS-DOS.
+inline constexpr std::size_t kWriteBufferSize = platform::kSmallSegment ? 7 * 1024 : 512 * 1024;
 
 }  // namespace reformat

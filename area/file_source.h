@@ -11,7 +11,8 @@
 namespace reformat {
 
 // The file's bytes from its place of reading on; the first of them may already have been read
-// ahead into `head` (to look at the file's kind), and are handed out before the file's own.
+// ahead into `head` (to look at the file's kind), and are handed out before the file's own;
+// `head` may lie at the start of the buffer the first Read is given.
 class FileSource : public ByteSource {
  public:
   explicit FileSource(platform::File& file, std::string_view head = {})

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-#include "area/buffer_sizes.h"
 #include "area/check.h"
+#include "area/listing_buffers.h"
 #include "area/new_listing.h"
+#include "area/new_listing_sink.h"
 #include "area/sites.h"
 #include "platform/file.h"
 
@@ -13,12 +15,12 @@ namespace reformat {
 
 namespace {
 
-char CopyBuf[kCopyBufferSize];
-
 constexpr NewListingSites kKeepSites = {
     site::kKeepOpenListing,  site::kKeepIdentifyListing, site::kKeepCreateNewListing,
     site::kKeepCloseListing, site::kKeepSyncNewListing,  site::kKeepCloseNewListing,
 };
+
+constexpr char kLineEnd[] = "\r\n";
 
 // Byte for byte, to the listing's end.
 class Copy : public NewListingStep {
@@ -26,20 +28,33 @@ class Copy : public NewListingStep {
   explicit Copy(bool add_line_end) : add_line_end_(add_line_end) {}
 
   platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+    // Read into the read and the write buffer by turns, each block stored behind the reading
+    // of the next, with flushes along the way, as the join stores its blocks.
+    const std::span<char> read = ListingReadBuffer();
+    const std::span<char> blocks[2] = {read, ListingWriteBuffer().first(read.size())};
+    NewListingSink sink(files.new_listing);
     std::uint64_t copied = 0;
-    for (;;) {
+    platform::Error read_error;
+    platform::Error write_error;
+    for (int turn = 0;; turn ^= 1) {
       std::size_t got = 0;
-      Check(files.listing.Read(CopyBuf, sizeof CopyBuf, &got), site::kKeepReadListing, files.name);
-      if (got == 0) break;
-      Check(files.new_listing.Write(CopyBuf, got), site::kKeepWriteNewListing, files.new_name);
+      read_error = files.listing.Read(blocks[turn].data(), blocks[turn].size(), &got);
+      if (!read_error.ok() || got == 0) break;
+      write_error = sink.Write(blocks[turn].data(), got);
+      if (!write_error.ok()) break;
       copied += got;
     }
-    if (add_line_end_) {
-      Check(files.new_listing.Write("\r\n", 2), site::kKeepWriteNewListing, files.new_name);
+    if (read_error.ok() && write_error.ok() && add_line_end_) {
+      write_error = sink.Write(kLineEnd, 2);
     }
+    // Every block is stored before a failure is reported: the buffers are the next step's.
+    if (platform::Error e = sink.Finish(); write_error.ok()) write_error = e;
+    const platform::Error flushed = sink.DrainFlushes();
+    Check(read_error, site::kKeepReadListing, files.name);
+    Check(write_error, site::kKeepWriteNewListing, files.new_name);
     // What was appended after the last read is not in the copy (see JoinEntries).
     *size = copied;
-    return platform::Error();
+    return flushed;
   }
 
  private:
@@ -54,6 +69,7 @@ platform::FileIdentity KeepListing(const std::string& Name, bool add_line_end) {
 }
 
 void ResetKeepListing() {
+  DrainNewListingFlushes();
   CloseNewListingFiles();
 }
 

@@ -4,7 +4,8 @@
 // every CR in each block with memchr, the least a program pays that looks for line ends.
 // BCOPY /JOIN FROM TO also moves each line found so into an output block with memcpy and
 // writes that block when full: the least a join pays, which reads and moves every byte once.
-// Exit code 0, or DOS's error code.
+// BCOPY /2K ... reads and writes 2 KiB blocks instead (with /SCAN or /JOIN after it): what a
+// smaller block costs in DOS calls. Exit code 0, or DOS's error code.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -55,6 +56,9 @@ bool Write(std::uint16_t handle, const char* data, std::uint16_t size) {
 int platform::msdos::ProgramMain() {
   std::string_view tail = CommandTail();
   std::string from = Word(tail);
+  const bool small = from == std::string("/2K") + '\0';
+  if (small) from = Word(tail);
+  const std::uint16_t block_size = small ? 2048 : kBlock;
   const bool scan = from == std::string("/SCAN") + '\0';
   const bool join = from == std::string("/JOIN") + '\0';
   if (scan || join) from = Word(tail);
@@ -73,7 +77,7 @@ int platform::msdos::ProgramMain() {
     regs = Regs();
     regs.ax = 0x3F00;
     regs.bx = in;
-    regs.cx = kBlock;
+    regs.cx = block_size;
     regs.dx = Offset(block);
     const std::uint16_t got = Dos(regs).ax;
     if (got == 0) break;
@@ -87,13 +91,13 @@ int platform::msdos::ProgramMain() {
         if (join) {
           // A line may straddle the output block's end: what fits now, the rest after a write.
           while (at != line_end) {
-            const std::uint16_t room = static_cast<std::uint16_t>(kBlock - pending);
+            const std::uint16_t room = static_cast<std::uint16_t>(block_size - pending);
             const std::uint16_t size = static_cast<std::uint16_t>(line_end - at);
             const std::uint16_t take = size < room ? size : room;
             memcpy(out_block + pending, at, take);
             pending = static_cast<std::uint16_t>(pending + take);
             at += take;
-            if (pending == kBlock) {
+            if (pending == block_size) {
               if (!Write(out, out_block, pending)) return 101;
               pending = 0;
             }

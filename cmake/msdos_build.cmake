@@ -73,6 +73,10 @@ bbsjoin_dos_program(SCREEN SOURCES tests/dosbox/screen.cpp)
 # Raises a Ctrl-C, a Ctrl-Break or a critical error in the middle of the next program's DOS
 # calls, which DOSBox cannot otherwise produce.
 bbsjoin_dos_program(TRAP SOURCES tests/dosbox/trap.cpp)
+# The line-end searches, counted runs and copy as BBSJOIN.EXE runs them, against the byte-wise
+# reference (tests/dosbox/e2e_dos_runtime.py).
+bbsjoin_dos_program(LINES SOURCES tests/dosbox/line_end_check.cpp rules/line_end.cpp)
+target_include_directories(lines PRIVATE ${PROJECT_SOURCE_DIR})
 # The benchmark's floor: a block copy in 32 KiB reads and writes (bench/dosbox_join).
 bbsjoin_dos_program(BCOPY SOURCES bench/dos_block_copy.cpp)
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "area/buffer_sizes.h"
 #include "area/check.h"
 #include "area/file_source.h"
+#include "area/listing_buffers.h"
 #include "area/sites.h"
 #include "platform/file.h"
 #include "rules/join.h"
@@ -17,10 +18,6 @@ namespace reformat {
 
 namespace {
 
-// Static, like the joiner's: the program's memory does not grow with a listing's size.
-char SurveyBuf[kSurveyBufferSize];
-char DryInBuf[kDryRunBufferSize];
-char DryOutBuf[kDryRunBufferSize];
 platform::File SurveyFile;
 
 // Bytes of a line kept for the log.
@@ -60,7 +57,8 @@ bool JoinInto(const std::string& name, JoinFlags flags, CountingSink* sink) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   FileSource source(SurveyFile);
-  const JoinResult result = JoinStream(source, DryInBuf, *sink, DryOutBuf, flags);
+  const JoinResult result =
+      JoinStream(source, ListingReadBuffer(), *sink, ListingWriteBuffer(), flags);
   Check(result.error, site::kSurveyReadListing, name);
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
   return result.ctrl_z_dropped;
@@ -74,14 +72,15 @@ using LineFn = bool (*)(void* context, std::uint32_t number, std::string_view te
 void ForEachLine(const std::string& name, LineFn line, void* context) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  const std::span<char> buf = ListingReadBuffer();
   std::string text;
   std::uint32_t number = 1;
   bool skip_lf = false;
   bool go_on = true;
   for (std::size_t got = 1; go_on && got != 0;) {
-    Check(SurveyFile.Read(SurveyBuf, sizeof SurveyBuf, &got), site::kSurveyReadListing, name);
+    Check(SurveyFile.Read(buf.data(), buf.size(), &got), site::kSurveyReadListing, name);
     for (std::size_t i = 0; go_on && i < got; ++i) {
-      const char c = SurveyBuf[i];
+      const char c = buf[i];
       if (skip_lf && c == '\n') {
         skip_lf = false;
         continue;
@@ -123,22 +122,23 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool wh
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   SurveyScanner scanner(strip_hyphens, whole);
+  const std::span<char> buf = ListingReadBuffer();
   // The head first, to tell a binary file that bears a listing's name before it is planned:
   // the same check, and the same failure, as the join's own.
   std::size_t head = 0;
   for (;;) {
     std::size_t got = 0;
-    Check(SurveyFile.Read(SurveyBuf + head, sizeof SurveyBuf - head, &got),
-          site::kSurveyReadListing, name);
+    Check(SurveyFile.Read(buf.data() + head, buf.size() - head, &got), site::kSurveyReadListing,
+          name);
     head += got;
     if (got == 0 || head >= kSignatureBytes) break;
   }
-  RefuseForeignFormat({SurveyBuf, std::min(head, kSignatureBytes)}, site::kSurveyForeignListing,
+  RefuseForeignFormat({buf.data(), std::min(head, kSignatureBytes)}, site::kSurveyForeignListing,
                       name);
-  scanner.Feed({SurveyBuf, head});
+  scanner.Feed({buf.data(), head});
   for (std::size_t got = head; got != 0 && (whole || !scanner.Settled());) {
-    Check(SurveyFile.Read(SurveyBuf, sizeof SurveyBuf, &got), site::kSurveyReadListing, name);
-    scanner.Feed({SurveyBuf, got});
+    Check(SurveyFile.Read(buf.data(), buf.size(), &got), site::kSurveyReadListing, name);
+    scanner.Feed({buf.data(), got});
   }
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
   return scanner.Finish();

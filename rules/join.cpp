@@ -117,7 +117,7 @@ class OutBuffer {
 // A register's width a step (eight bytes, four on MS-DOS, where 64 bits take two registers):
 // the first byte that differs from a blank is the lowest differing byte of the word in memory
 // order.
-std::size_t CountBlanks(const char* p, const char* end) {
+[[gnu::always_inline]] inline std::size_t CountBlanks(const char* p, const char* end) {
   // MS-DOS: one string instruction, a step a byte.
   if constexpr (platform::kSmallSegment) return CountRun(p, end, kBlank);
   using Word = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
@@ -167,7 +167,7 @@ class LineReader {
   // The next piece, its line end taken; *more is false at the end of the data.
   platform::Error Next(Piece* piece, bool* more) {
     for (;;) {
-      if (pos_ == z_pos_) {  // the buffer's end, or a Ctrl-Z
+      if (pos_ == end_ || buf_[pos_] == kCtrlZ) {  // the buffer's end, or a Ctrl-Z
         if (platform::Error e = Advance(more); !e.ok() || !*more) return e;
         continue;
       }
@@ -179,19 +179,42 @@ class LineReader {
       break;
     }
     const char* line = buf_.data() + pos_;
-    const char* stop = FindLineEnd(line, buf_.data() + z_pos_);
-    pos_ = static_cast<std::size_t>(stop - buf_.data());
-    *piece = {line, stop, pos_ < z_pos_};
-    if (pos_ < z_pos_ && buf_[pos_++] == kCr) {
-      if (pos_ == end_ || pos_ == z_pos_) {
-        skip_lf_ = true;
-      } else if (buf_[pos_] == kLf) {
-        ++pos_;
-      }
-    }
+    const char* end = buf_.data() + end_;
+    const char* stop = FindLineStop(line, end);
+    const bool ends_line = stop < end && *stop != kCtrlZ;
+    *piece = {line, stop, ends_line};
+    Take(ends_line ? PastLineEnd(stop, end, &skip_lf_) : stop);
     *more = true;
     return platform::Error();
   }
+
+  // Where the next line starts after the line end at `stop`, before `end`. A CR that ends the
+  // bytes at hand, or stands before a Ctrl-Z, sets *skip_lf: an LF may still follow it.
+  [[gnu::always_inline]] static const char* PastLineEnd(const char* stop, const char* end,
+                                                        bool* skip_lf) {
+    const char* next = stop + 1;
+    if (*stop != kCr) return next;
+    if (next == end || *next == kCtrlZ) {
+      *skip_lf = true;
+    } else if (*next == kLf) {
+      ++next;
+    }
+    return next;
+  }
+
+  // The unread bytes at hand, [*p, *end), when a line starts at *p with nothing pending before
+  // it; false when there is an LF to skip first.
+  bool AtHand(const char** p, const char** end) const {
+    *p = buf_.data() + pos_;
+    *end = buf_.data() + end_;
+    return !skip_lf_;
+  }
+
+  // Takes the bytes before `next`, in the buffer, as read.
+  void Take(const char* next) { pos_ = static_cast<std::size_t>(next - buf_.data()); }
+
+  // After Take, that an LF may follow the CR before `next`.
+  void SkipLf() { skip_lf_ = true; }
 
   // Whether a Ctrl-Z with text behind it was dropped.
   bool dropped_ctrl_z() const { return dropped_; }
@@ -229,15 +252,7 @@ class LineReader {
       source_ended_ = got == 0;
     }
     end_ = got;
-    FindCtrlZ();
     return platform::Error();
-  }
-
-  // Points z_pos_ at the next Ctrl-Z in the buffer from pos_, or at its end.
-  void FindCtrlZ() {
-    const void* z = std::memchr(buf_.data() + pos_, kCtrlZ, end_ - pos_);
-    z_pos_ =
-        z == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(z) - buf_.data());
   }
 
   // At the buffer's end, fills it again; at a Ctrl-Z, drops it when text is known to follow it,
@@ -260,7 +275,6 @@ class LineReader {
     if (z < drop_until_) {
       dropped_ = true;
       ++pos_;
-      FindCtrlZ();
       return platform::Error();
     }
     for (;;) {
@@ -271,7 +285,7 @@ class LineReader {
         drop_until_ = OffsetOf(p);
         if (buf_offset_ > z) {
           buf_offset_ = z;
-          pos_ = end_ = z_pos_ = 0;
+          pos_ = end_ = 0;
         }
         return platform::Error();
       }
@@ -292,7 +306,6 @@ class LineReader {
   Count drop_until_ = 0;   // a Ctrl-Z before this offset is dropped
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::size_t z_pos_ = 0;  // the next Ctrl-Z in the buffer from pos_, or end_
   bool source_ended_ = false;
   bool ended_ = false;  // the data has ended: the source's end, or a Ctrl-Z end mark
   bool skip_lf_ = false;
@@ -313,6 +326,7 @@ class Joiner {
 
   JoinResult Run() {
     for (;;) {
+      if (state_ == State::kLineStart) WholeLines();
       LineReader::Piece piece;
       bool more = false;
       if (platform::Error e = lines_.Next(&piece, &more); !e.ok()) return {e, JoinStep::kRead};
@@ -349,6 +363,55 @@ class Joiner {
   enum class State { kLineStart, kLead, kWord, kGap, kText };
   // What kind of line is in kText, which says what a line that turns out empty writes.
   enum class Kind { kEntry, kContinuation, kSecondWord };
+
+  // Joins the lines that lie whole in the read buffer, one after the other, straight into the
+  // output's free space: most lines of a listing. Takes only lines that write text (an entry
+  // line with text, a continuation line with the words its answers keep) and fit the free
+  // space; stops before any other line, and at the buffer's end or a Ctrl-Z, leaving the rest
+  // to the general path. Each byte is looked at once: the indent by a count of blanks, the
+  // rest by the search for the line's end.
+  void WholeLines() {
+    const char* p;
+    const char* end;
+    if (!lines_.AtHand(&p, &end)) return;
+    char* const free = out_.Free();
+    char* o = free;
+    char* const o_end = free + out_.Room();
+    bool wrote = out_.wrote();
+    bool skip_lf = false;
+    while (p < end) {
+      const bool entry = *p != kBlank;
+      const char* from = entry ? p : p + CountBlanks(p, end);
+      const char* stop = FindLineStop(from, end);
+      if (stop == end || *stop == kCtrlZ) break;
+      const char* q = stop;
+      while (q > from && q[-1] == kBlank) --q;
+      if (q == from) break;  // empty or blanks only
+      const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
+      const char* text_end = hold ? q - 1 : q;
+      if (!entry && flags_.separator_mode) {
+        from += CountNonBlanks(from, q);
+        from += CountBlanks(from, q);
+      }
+      if (from >= text_end) break;  // a lone hyphen, or a word too few for separator mode
+      const std::size_t n = static_cast<std::size_t>(text_end - from);
+      if (n + 3 > static_cast<std::size_t>(o_end - o)) break;
+      if (entry && wrote) {
+        o[0] = kCr;
+        o[1] = kLf;
+        o += 2;
+      }
+      CopyBytes(o, from, n);
+      o += n;
+      if (!hold) *o++ = kBlank;
+      wrote = true;
+      p = LineReader::PastLineEnd(stop, end, &skip_lf);
+      if (skip_lf) break;
+    }
+    out_.Commit(static_cast<std::size_t>(o - free));
+    lines_.Take(p);
+    if (skip_lf) lines_.SkipLf();
+  }
 
   // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
   // as Segment and EndLine, taken in one go with nothing carried over. Most lines come here.

@@ -8,11 +8,12 @@ namespace reformat {
 namespace {
 
 // Every place of a line end, in blocks short and long, at every alignment: the vector search
-// must find what the byte-wise one finds, and the byte-wise one what std::string finds.
+// must find what the byte-wise one finds, and the byte-wise one what std::string finds; the
+// same for the search that stops at a Ctrl-Z too.
 TEST(FindLineEndTest, AgreesWithTheBytewiseSearch) {
   for (std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 70}) {
     for (std::size_t at = 0; at <= size; ++at) {
-      for (const char* end_bytes : {"\r", "\n", "\r\n", "\x0c", "\x0e", "\x8d"}) {
+      for (const char* end_bytes : {"\r", "\n", "\r\n", "\x0c", "\x0e", "\x8d", "\x1a", "\t"}) {
         std::string block(size + 3, 'x');
         if (at < size) block.replace(at, 1, end_bytes, 1);
         for (std::size_t from = 0; from <= 3 && from <= size; ++from) {
@@ -23,6 +24,10 @@ TEST(FindLineEndTest, AgreesWithTheBytewiseSearch) {
           EXPECT_EQ(FindLineEndBytewise(p, end), want) << size << " " << at << " " << from;
           EXPECT_EQ(FindLineEnd(p, end), want) << size << " " << at << " " << from;
           EXPECT_EQ(FindLineEndBySearch(p, end), want) << size << " " << at << " " << from;
+          const std::size_t stop = block.substr(0, size).find_first_of("\r\n\x1a", from);
+          const char* want_stop = stop == std::string::npos ? end : block.data() + stop;
+          EXPECT_EQ(FindLineStopBytewise(p, end), want_stop) << size << " " << at << " " << from;
+          EXPECT_EQ(FindLineStop(p, end), want_stop) << size << " " << at << " " << from;
         }
       }
     }
@@ -53,6 +58,21 @@ TEST(CountRunTest, CountsTheLeadingBytesThatMatch) {
   for (const auto& c : cases) {
     const char* p = c.block.data();
     EXPECT_EQ(CountRun(p, p + c.block.size(), c.c), c.want) << c.block;
+  }
+}
+
+// Copies of every length from every alignment leave the bytes around them as they were.
+TEST(CopyBytesTest, CopiesExactlyTheBytesAsked) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    for (std::size_t from = 0; from < 4; ++from) {
+      std::string src(48, ' ');
+      for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<char>('A' + i);
+      std::string dst(52, '.');
+      CopyBytes(dst.data() + 2 + from, src.data() + from, n);
+      const std::string want =
+          std::string(2 + from, '.') + src.substr(from, n) + std::string(52 - 2 - from - n, '.');
+      EXPECT_EQ(dst, want) << n << " " << from;
+    }
   }
 }
 

@@ -95,13 +95,18 @@ class CorpusTest(unittest.TestCase):
 
 def long_line_listing():
     """A listing of about 330 KiB: ordinary entries around lines of 70,000 bytes of each kind
-    the joiner treats apart, past the DOS build's 2 KiB buffers and its 64 KiB segment."""
+    the joiner treats apart, past the DOS build's 7 KiB buffers and its 64 KiB segment, and short lines with the bytes the
+    line-end search looks at twice (tabs, control bytes, high letters, a Ctrl-Z inside)."""
     huge = 70000
     parts = []
     for i in range(600):
         parts.append(b"FILE%04d.ZIP  Entry number %d of an ordinary area, with a descrip-\r\n"
                      b"              | tion that goes on and on, over two lines, then \r\n"
                      b"              | a third.   \r\n" % (i, i))
+        if i % 50 == 7:
+            parts.append(b"TABS.ZIP\tkept\tas they are \xb3 box \xc4\xc4, \xa0\xa1\xff and \x01\x1f-\r\n"
+                         b"   |\t\xdb\xdb \x7f\x80\x9f after a tab\x1a and a Ctrl-Z  \r\n"
+                         b"\x1a   | a Ctrl-Z first\r\n")
         if i == 100:
             parts.append(b"LONGNAME.ZIP " + b"w" * huge + b"-\r\n")
         if i == 200:  # a continuation line that is a separator and one word longer than all

@@ -359,8 +359,8 @@ class CriticalErrorTest(unittest.TestCase):
         cls.drive = Drive()
         cases = Cases(cls.drive)
         cases.vectors_before()
-        # Its join, 9658 bytes, takes five writes of the 2 KiB buffer.
-        cls.listing = LISTING * 60
+        # Its join, 32,193 bytes, takes five writes of the 7 KiB buffer.
+        cls.listing = LISTING * 200
         for folder, function, nth, code, _ in cls.TABLE:
             cases.add(folder, {"FILES.BBS": cls.listing}, dialogue(
                 "y{Enter}y{Enter}", trap="21 %s %d crit %d" % (function, nth, code),

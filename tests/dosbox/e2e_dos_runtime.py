@@ -46,7 +46,8 @@ class HelloTest(unittest.TestCase):
     def setUpClass(cls):
         commands = ["HELLO %d word%d > OUT%d.TXT" % (code, i, i) for i, code in enumerate(cls.CODES)]
         commands += ["HELLO /dirty", "HELLO 7 > CLEAN.TXT", "HELLO /oom > OOM.TXT",
-                     "HELLO 3 first second third > WORDS.TXT", "HELLO /bytes > BYTES.TXT"]
+                     "HELLO 3 first second third > WORDS.TXT", "HELLO /bytes > BYTES.TXT",
+                     "LINES > LINES.TXT"]
         cls.drive = Drive(commands)
 
     @classmethod
@@ -85,6 +86,13 @@ class HelloTest(unittest.TestCase):
     def test_string_instruction_routines_match_the_byte_loops(self):
         # 8 sources x 8 destinations x 25 counts x 9 checks, and 4 strlen's per source.
         self.assertEqual(self.drive.lines("BYTES.TXT")[0], "bytes=%d wrong=0 df=clear" % (8 * 8 * 25 * 9 + 8 * 4))
+
+    def test_the_joiners_386_searches_match_the_byte_loops(self):
+        # LINES.COM runs the line-end searches, counted runs and copy of BBSJOIN.EXE's join over
+        # every special byte at every place and alignment, and over random blocks.
+        out = self.drive.lines("LINES.TXT")
+        self.assertRegex(out[0], r"^cases=\d{6,} wrong=0$", "\n".join(out))
+        self.assertEqual(self.drive.result.codes[len(self.CODES) + 5], 0)
 
 
 # Keys in KEYS.COM's notation and the character and scan code a keyboard gives for each.

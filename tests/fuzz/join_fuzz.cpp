@@ -108,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (const char* p = listing.data(); p < end; p = reformat::FindLineEndBytewise(p, end) + 1) {
     Require(reformat::FindLineEnd(p, end) == reformat::FindLineEndBytewise(p, end));
   }
+  for (const char* p = listing.data(); p < end; p = reformat::FindLineStopBytewise(p, end) + 1) {
+    Require(reformat::FindLineStop(p, end) == reformat::FindLineStopBytewise(p, end));
+  }
 
   const std::string out = reformat::JoinText(listing, flags);
   Require(out == ModelJoin(listing, flags));
