@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include <algorithm>
+
 #include "platform/msdos/decisions.h"
 #include "platform/msdos/services.h"
 
@@ -38,6 +40,61 @@ Error Transfer(std::uint8_t function, SysHandle handle, char* buf, std::size_t n
   if (Error e = CallDos(regs); !e.ok()) return e;
   *done = regs.ax;
   return Error();
+}
+
+// Reads that ask for a large block go through a read-ahead block outside the data segment,
+// which serves one file at a time: under DOSBox a DOS call costs about as much as moving 5 KiB,
+// so one 32 KiB call in place of several small ones saves more than the copy costs. The file
+// pointer of the file it serves stands past the bytes not yet handed out; it is put back before
+// another file takes the block, and the block is dropped when its file is closed. Without the
+// memory (DOS has none to give) every read goes straight to DOS.
+constexpr std::uint16_t kAheadParagraphs = 0x800;  // 32 KiB
+constexpr std::size_t kAheadBytes = kAheadParagraphs * std::size_t{16};
+// Smaller reads go straight to DOS: a header, a key, a lock file.
+constexpr std::size_t kAheadFrom = 1024;
+
+struct ReadAhead {
+  std::uint16_t segment = 0;  // 0: none yet, or DOS refused it
+  bool asked = false;
+  SysHandle owner = kNoHandle;
+  std::uint16_t have = 0;  // bytes in the block
+  std::uint16_t at = 0;    // of them, handed out
+};
+ReadAhead ahead;
+
+// Gives the block up: the pointer of the file it served goes back to its reader's place.
+void ReleaseAhead() {
+  if (ahead.owner == kNoHandle) return;
+  const std::int32_t unread = ahead.have - ahead.at;
+  const SysHandle owner = ahead.owner;
+  ahead.owner = kNoHandle;
+  // A failure shows at the file's next call, which then reads from the wrong place no more.
+  if (unread > 0) (void)Seek(owner, 1, -unread, nullptr);
+}
+
+// Fills the block from `handle`'s pointer; false when there is no block.
+bool FillAhead(SysHandle handle, Error* error) {
+  if (!ahead.asked) {
+    ahead.asked = true;
+    Regs regs;
+    regs.ax = 0x4800;
+    regs.bx = kAheadParagraphs;
+    if (CallDos(regs).ok()) ahead.segment = regs.ax;
+  }
+  if (ahead.segment == 0) return false;
+  ReleaseAhead();
+  Regs regs;
+  regs.ax = 0x3F00;
+  regs.bx = Handle(handle);
+  regs.cx = static_cast<std::uint16_t>(kAheadBytes);
+  regs.dx = 0;
+  regs.ds = ahead.segment;
+  *error = CallDos(regs);
+  if (!error->ok()) return true;
+  ahead.owner = handle;
+  ahead.have = regs.ax;
+  ahead.at = 0;
+  return true;
 }
 
 // Runs `step` with the file pointer at `offset`, and puts the pointer back where it was.
@@ -83,22 +140,56 @@ Error File::Create(const std::string& name, const File*) {
   return Error();
 }
 
-Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
+namespace {
+
+// Reads straight from DOS, to `cap` bytes or the end.
+Error ReadDirect(SysHandle handle, char* buf, std::size_t cap, std::size_t* got) {
   *got = 0;
   while (*got < cap) {
     std::uint16_t n = 0;
-    if (Error e = Transfer(0x3F, handle_, buf + *got, cap - *got, &n); !e.ok()) return e;
+    if (Error e = Transfer(0x3F, handle, buf + *got, cap - *got, &n); !e.ok()) return e;
     if (n == 0) break;
     *got += n;
   }
   return Error();
 }
 
+}  // namespace
+
+Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
+  *got = 0;
+  while (*got < cap) {
+    if (ahead.owner == handle_ && ahead.at < ahead.have) {
+      const std::size_t n = std::min<std::size_t>(cap - *got, ahead.have - ahead.at);
+      CopyBlockFromFar(buf + *got, ahead.segment, ahead.at, n);
+      ahead.at = static_cast<std::uint16_t>(ahead.at + n);
+      *got += n;
+      continue;
+    }
+    if (ahead.owner == handle_ && ahead.have == 0) break;  // the block met the end
+    Error error;
+    if (cap - *got >= kAheadFrom && FillAhead(handle_, &error)) {
+      if (!error.ok()) return error;
+      continue;
+    }
+    std::size_t n = 0;
+    if (Error e = ReadDirect(handle_, buf + *got, cap - *got, &n); !e.ok()) return e;
+    *got += n;
+    break;
+  }
+  // The end once met is met again by the next read, not kept.
+  if (ahead.owner == handle_ && ahead.have == 0) ahead.owner = kNoHandle;
+  return Error();
+}
+
 Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
-  return AtOffset(handle_, offset, [&] { return Read(buf, cap, got); });
+  // Straight from DOS: the read-ahead block holds what follows the reader's place, and the
+  // pointer is put back where the block left it.
+  return AtOffset(handle_, offset, [&] { return ReadDirect(handle_, buf, cap, got); });
 }
 
 Error File::Write(const char* data, std::size_t n) {
+  if (ahead.owner == handle_) ReleaseAhead();
   while (n > 0) {
     std::uint16_t put = 0;
     if (Error e = Transfer(0x40, handle_, const_cast<char*>(data), n, &put); !e.ok()) return e;
@@ -129,6 +220,7 @@ Error File::SyncData() {
 
 Error File::Close() {
   if (handle_ == kNoHandle) return Error();
+  if (ahead.owner == handle_) ahead.owner = kNoHandle;
   Regs regs;
   regs.ax = 0x3E00;
   regs.bx = Handle(handle_);

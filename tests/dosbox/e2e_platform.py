@@ -1,5 +1,5 @@
 """The MS-DOS side of dos/ under DOSBox, through PROBE.COM: files (create, write, write at an
-offset, commit, read at an offset), the directory search of FILES.*, identities by handle and
+offset, commit, read at an offset, two files read by turns through the read-ahead), the directory search of FILES.*, identities by handle and
 by name, free names, a rename that never replaces, the lock file and its release (also when a
 guarded step fails by a long jump), the environment block, the directory list and change, and
 EXEC of DOSBox's COMMAND.COM with the deletion's command tail. Needs the dos preset's build
@@ -29,6 +29,7 @@ EXPECTED = [
     "readat=ok [def]",
     "read=ok [aXc",
     "def!]",
+    "readahead=ok",
     "free=yesnoyes",
     "openmissing=2 file not found",
     "renametaken=5 access denied",

@@ -2,6 +2,8 @@
 // environment, EXEC, the guarded step) in the current directory and writes one line per step,
 // "name=result", for tests/dosbox/e2e_platform.py to compare. The directory should hold
 // FILES.BBS and FILES.NEW (any content) and nothing named _FILES.* or BBSJOIN.LCK.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,68 @@ void Line(const std::string& text) {
 
 std::string Code(const platform::Error& e) {
   return e.ok() ? "ok" : std::to_string(e.code()) + " " + e.Reason();
+}
+
+// Byte `at` of test file `k`: no two files and no two nearby places alike.
+char Pattern(int k, std::uint32_t at) {
+  return static_cast<char>((at * 7 + at / 251 + static_cast<std::uint32_t>(k) * 101) % 251);
+}
+
+char big_buf[5000];
+
+// Two files of 70,000 bytes read by turns in large and small pieces, with reads at an offset
+// between them: every byte must come in order, whichever file the read-ahead block serves.
+std::string ReadAheadByTurns() {
+  constexpr std::uint32_t kSize = 70000;
+  const char* names[2] = {"BIG1.DAT", "BIG2.DAT"};
+  for (int k = 0; k < 2; ++k) {
+    platform::File f;
+    if (platform::Error e = f.Create(names[k], nullptr); !e.ok()) return "create " + Code(e);
+    for (std::uint32_t at = 0; at < kSize; at += sizeof big_buf) {
+      const std::uint32_t n = std::min<std::uint32_t>(sizeof big_buf, kSize - at);
+      for (std::uint32_t i = 0; i < n; ++i) big_buf[i] = Pattern(k, at + i);
+      if (platform::Error e = f.Write(big_buf, n); !e.ok()) return "write " + Code(e);
+    }
+    (void)f.Close();
+  }
+  platform::File files[2];
+  std::uint32_t place[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    if (platform::Error e = files[k].OpenRead(names[k]); !e.ok()) return "open " + Code(e);
+  }
+  const std::size_t caps[] = {3000, 1500, 200, 5000, 1024, 4999};
+  for (int turn = 0; place[0] < kSize || place[1] < kSize; ++turn) {
+    const int k = turn % 3 == 2 ? 1 : turn % 2;
+    const std::size_t cap = caps[turn % 6];
+    std::size_t got = 0;
+    if (platform::Error e = files[k].Read(big_buf, cap, &got); !e.ok()) return "read " + Code(e);
+    if (got != std::min<std::uint32_t>(cap, kSize - place[k])) {
+      return "short read of file " + std::to_string(k) + " at " + std::to_string(place[k]);
+    }
+    for (std::size_t i = 0; i < got; ++i) {
+      if (big_buf[i] != Pattern(k, place[k] + i)) {
+        return "wrong byte in file " + std::to_string(k) + " at " + std::to_string(place[k] + i);
+      }
+    }
+    place[k] += got;
+    if (turn % 4 == 3) {
+      const std::uint32_t at = (place[k] * 3 + 999) % (kSize - 100);
+      if (platform::Error e = files[k].ReadAt(at, big_buf, 100, &got); !e.ok() || got != 100) {
+        return "read at " + std::to_string(at) + " " + Code(e);
+      }
+      for (std::size_t i = 0; i < got; ++i) {
+        if (big_buf[i] != Pattern(k, at + i)) return "wrong byte read at " + std::to_string(at);
+      }
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    std::size_t got = 1;
+    (void)files[k].Read(big_buf, sizeof big_buf, &got);
+    if (got != 0) return "bytes past the end of file " + std::to_string(k);
+    (void)files[k].Close();
+    (void)platform::RemoveFile(names[k]);
+  }
+  return "ok";
 }
 
 }  // namespace
@@ -55,6 +119,7 @@ int platform::msdos::ProgramMain() {
   Line("readat=" + Code(in.ReadAt(5, buf, 3, &got)) + " [" + std::string(buf, got) + "]");
   Line("read=" + Code(in.Read(buf, sizeof buf, &got)) + " [" + std::string(buf, got) + "]");
   (void)in.Close();
+  Line("readahead=" + ReadAheadByTurns());
   Line("free=" + std::string(platform::NameIsFree("NOSUCH.TXT") ? "yes" : "no") +
        std::string(platform::NameIsFree("_FILES.BBS") ? "yes" : "no") +
        std::string(platform::NameIsFree("NODIR\\X.TXT") ? "yes" : "no"));

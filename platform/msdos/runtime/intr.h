@@ -111,6 +111,23 @@ inline void CopyFromFar(void* to, std::uint16_t segment, std::uint16_t offset, s
   }
 }
 
+// Copies `count` bytes from segment:offset into the own segment at `to` with the string
+// instructions, four bytes a step; offset + count must not pass the segment's end.
+inline void CopyBlockFromFar(void* to, std::uint16_t segment, std::uint16_t offset,
+                             std::size_t count) {
+  std::uint32_t from = offset;
+  std::uint32_t words = count / 4;
+  // 64h: the source through FS.
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      ".byte 0x64\n\trep movsl\n\t"
+      "movl %[rest], %%ecx\n\t"
+      ".byte 0x64\n\trep movsb"
+      : "+S"(from), "+D"(to), "+c"(words)
+      : [seg] "r"(segment), [rest] "r"(static_cast<std::uint32_t>(count % 4))
+      : "memory");
+}
+
 // The BIOS data area (segment 0040h) and the colour text screen.
 inline constexpr std::uint16_t kBiosDataSegment = 0x0040;
 inline constexpr std::uint16_t kColourTextSegment = 0xB800;
