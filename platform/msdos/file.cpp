@@ -97,6 +97,21 @@ bool FillAhead(SysHandle handle, Error* error) {
   return true;
 }
 
+}  // namespace
+
+void msdos::FreeReadAhead() {
+  ReleaseAhead();
+  if (ahead.segment != 0) {
+    Regs regs;
+    regs.ax = 0x4900;
+    regs.es = ahead.segment;
+    (void)CallDos(regs);
+  }
+  ahead = ReadAhead();
+}
+
+namespace {
+
 // Runs `step` with the file pointer at `offset`, and puts the pointer back where it was.
 template <typename Step>
 Error AtOffset(SysHandle handle, std::uint64_t offset, Step step) {

@@ -28,6 +28,10 @@ struct FindData {
 // at one file, may have used the area since. Ok, or DOS's error.
 Error FindEntry(FindData& data, const char* pattern, std::uint16_t attributes);
 
+// Gives the file read-ahead block back to DOS, the file it served reading on from its place:
+// before EXEC, so that the program run has the memory. The next large read asks for it again.
+void FreeReadAhead();
+
 // Forgets a critical error seen before a call.
 void ForgetCriticalError();
 

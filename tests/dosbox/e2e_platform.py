@@ -30,6 +30,7 @@ EXPECTED = [
     "read=ok [aXc",
     "def!]",
     "readahead=ok",
+    "aheadmemory=taken given back",  # 32 KiB while reading, none for a program run
     "free=yesnoyes",
     "openmissing=2 file not found",
     "renametaken=5 access denied",

@@ -15,7 +15,9 @@
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/guarded_step.h"
+#include "platform/msdos/runtime/intr.h"
 #include "platform/msdos/runtime/runtime.h"
+#include "platform/msdos/services.h"
 #include "platform/rename.h"
 #include "platform/runerror.h"
 #include "platform/write_all.h"
@@ -36,6 +38,15 @@ char Pattern(int k, std::uint32_t at) {
 }
 
 char big_buf[5000];
+
+// The largest block of memory DOS could give now, in paragraphs.
+std::uint16_t LargestFree() {
+  platform::msdos::Regs regs;
+  regs.ax = 0x4800;
+  regs.bx = 0xFFFF;
+  platform::msdos::Intr(0x21, regs);
+  return regs.bx;
+}
 
 // Two files of 70,000 bytes read by turns in large and small pieces, with reads at an offset
 // between them: every byte must come in order, whichever file the read-ahead block serves.
@@ -119,7 +130,12 @@ int platform::msdos::ProgramMain() {
   Line("readat=" + Code(in.ReadAt(5, buf, 3, &got)) + " [" + std::string(buf, got) + "]");
   Line("read=" + Code(in.Read(buf, sizeof buf, &got)) + " [" + std::string(buf, got) + "]");
   (void)in.Close();
+  const std::uint16_t before = LargestFree();
   Line("readahead=" + ReadAheadByTurns());
+  const std::uint16_t reading = LargestFree();
+  platform::msdos::FreeReadAhead();
+  Line(std::string("aheadmemory=") + (reading + 0x800 <= before ? "taken" : "not taken") +
+       (LargestFree() == before ? " given back" : " kept"));
   Line("free=" + std::string(platform::NameIsFree("NOSUCH.TXT") ? "yes" : "no") +
        std::string(platform::NameIsFree("_FILES.BBS") ? "yes" : "no") +
        std::string(platform::NameIsFree("NODIR\\X.TXT") ? "yes" : "no"));
