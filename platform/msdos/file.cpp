@@ -53,35 +53,36 @@ constexpr std::size_t kAheadBytes = kAheadParagraphs * std::size_t{16};
 // Smaller reads go straight to DOS: a header, a key, a lock file.
 constexpr std::size_t kAheadFrom = 1024;
 
+constexpr std::uint16_t kRefused = 0xFFFF;
+constexpr std::uint16_t kNobody = 0xFFFE;  // no DOS handle, nor a closed File's
+// Small: its bytes come out of the heap's share of the data segment.
 struct ReadAhead {
-  std::uint16_t segment = 0;  // 0: none yet, or DOS refused it
-  bool asked = false;
-  SysHandle owner = kNoHandle;
-  std::uint16_t have = 0;  // bytes in the block
-  std::uint16_t at = 0;    // of them, handed out
+  std::uint16_t segment = 0;      // 0: not asked for yet; kRefused: DOS had no memory to give
+  std::uint16_t owner = kNobody;  // the handle of the file it serves
+  std::uint16_t have = 0;         // bytes in the block
+  std::uint16_t at = 0;           // of them, handed out
 };
 ReadAhead ahead;
 
 // Gives the block up: the pointer of the file it served goes back to its reader's place.
 void ReleaseAhead() {
-  if (ahead.owner == kNoHandle) return;
+  if (ahead.owner == kNobody) return;
   const std::int32_t unread = ahead.have - ahead.at;
   const SysHandle owner = ahead.owner;
-  ahead.owner = kNoHandle;
+  ahead.owner = kNobody;
   // A failure shows at the file's next call, which then reads from the wrong place no more.
   if (unread > 0) (void)Seek(owner, 1, -unread, nullptr);
 }
 
 // Fills the block from `handle`'s pointer; false when there is no block.
 bool FillAhead(SysHandle handle, Error* error) {
-  if (!ahead.asked) {
-    ahead.asked = true;
+  if (ahead.segment == 0) {
     Regs regs;
     regs.ax = 0x4800;
     regs.bx = kAheadParagraphs;
-    if (CallDos(regs).ok()) ahead.segment = regs.ax;
+    ahead.segment = CallDos(regs).ok() ? regs.ax : kRefused;
   }
-  if (ahead.segment == 0) return false;
+  if (ahead.segment == kRefused) return false;
   ReleaseAhead();
   Regs regs;
   regs.ax = 0x3F00;
@@ -91,7 +92,7 @@ bool FillAhead(SysHandle handle, Error* error) {
   regs.ds = ahead.segment;
   *error = CallDos(regs);
   if (!error->ok()) return true;
-  ahead.owner = handle;
+  ahead.owner = Handle(handle);
   ahead.have = regs.ax;
   ahead.at = 0;
   return true;
@@ -101,7 +102,7 @@ bool FillAhead(SysHandle handle, Error* error) {
 
 void msdos::FreeReadAhead() {
   ReleaseAhead();
-  if (ahead.segment != 0) {
+  if (ahead.segment != 0 && ahead.segment != kRefused) {
     Regs regs;
     regs.ax = 0x4900;
     regs.es = ahead.segment;
@@ -174,14 +175,14 @@ Error ReadDirect(SysHandle handle, char* buf, std::size_t cap, std::size_t* got)
 Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   *got = 0;
   while (*got < cap) {
-    if (ahead.owner == handle_ && ahead.at < ahead.have) {
+    if (ahead.owner == Handle(handle_) && ahead.at < ahead.have) {
       const std::size_t n = std::min<std::size_t>(cap - *got, ahead.have - ahead.at);
       CopyBlockFromFar(buf + *got, ahead.segment, ahead.at, n);
       ahead.at = static_cast<std::uint16_t>(ahead.at + n);
       *got += n;
       continue;
     }
-    if (ahead.owner == handle_ && ahead.have == 0) break;  // the block met the end
+    if (ahead.owner == Handle(handle_) && ahead.have == 0) break;  // the block met the end
     Error error;
     if (cap - *got >= kAheadFrom && FillAhead(handle_, &error)) {
       if (!error.ok()) return error;
@@ -193,7 +194,7 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
     break;
   }
   // The end once met is met again by the next read, not kept.
-  if (ahead.owner == handle_ && ahead.have == 0) ahead.owner = kNoHandle;
+  if (ahead.owner == Handle(handle_) && ahead.have == 0) ahead.owner = kNobody;
   return Error();
 }
 
@@ -204,7 +205,7 @@ Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t
 }
 
 Error File::Write(const char* data, std::size_t n) {
-  if (ahead.owner == handle_) ReleaseAhead();
+  if (ahead.owner == Handle(handle_)) ReleaseAhead();
   while (n > 0) {
     std::uint16_t put = 0;
     if (Error e = Transfer(0x40, handle_, const_cast<char*>(data), n, &put); !e.ok()) return e;
@@ -235,7 +236,7 @@ Error File::SyncData() {
 
 Error File::Close() {
   if (handle_ == kNoHandle) return Error();
-  if (ahead.owner == handle_) ahead.owner = kNoHandle;
+  if (ahead.owner == Handle(handle_)) ahead.owner = kNobody;
   Regs regs;
   regs.ax = 0x3E00;
   regs.bx = Handle(handle_);
