@@ -51,25 +51,6 @@ const char* FindLineEnd(const char* p, const char* end) {
   return FindLineEndBytewise(p, end);
 }
 
-const char* FindLineStop(const char* p, const char* end) {
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i ctrl_z = _mm_set1_epi8('\x1A');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                     _mm_cmpeq_epi8(v, ctrl_z));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-  return FindLineStopBytewise(p, end);
-}
-
-void CopyBytes(char* to, const char* from, std::size_t n) {
-  std::memcpy(to, from, n);
-}
-
 #elif defined(__i386__)
 
 // The 386's string instructions, one step a byte where a loop takes four or five instructions,
@@ -167,10 +148,6 @@ const char* FindLineStop(const char* p, const char* end) {
   const char* stop = FindLineEnd(p, end);
   const void* z = std::memchr(p, '\x1A', static_cast<std::size_t>(stop - p));
   return z != nullptr ? static_cast<const char*>(z) : stop;
-}
-
-void CopyBytes(char* to, const char* from, std::size_t n) {
-  std::memcpy(to, from, n);
 }
 
 #endif
