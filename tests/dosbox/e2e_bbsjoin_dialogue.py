@@ -351,6 +351,8 @@ class CriticalErrorTest(unittest.TestCase):
         ("WRITE1", "40", 1, 2, 152),   # drive not ready, at the first write
         ("WRITE3", "40", 3, 12, 162),  # general failure, within the listing
         ("ODD", "40", 2, 15, 162),     # a code DOS does not define
+        ("READ1", "3F", 1, 2, 152),    # drive not ready, at the listing's first read
+        ("READ2", "3F", 2, 12, 162),   # general failure, at the read that meets the end
     ]
 
     @classmethod
@@ -359,7 +361,8 @@ class CriticalErrorTest(unittest.TestCase):
         cls.drive = Drive()
         cases = Cases(cls.drive)
         cases.vectors_before()
-        # Its join, 32,193 bytes, takes five writes of the 7 KiB buffer.
+        # Its join, 32,193 bytes, takes five writes of the 7 KiB buffer; it is read in two
+        # calls, the read-ahead block's fill and the one that meets the end.
         cls.listing = LISTING * 200
         for folder, function, nth, code, _ in cls.TABLE:
             cases.add(folder, {"FILES.BBS": cls.listing}, dialogue(
@@ -388,10 +391,12 @@ class CriticalErrorTest(unittest.TestCase):
                 self.assertRegex(self.drive.lines(folder + "\\T.TXT")[0],
                                  r"^fired=1 armed=0 answer=03 ")
                 # Both in standard output, the reason above the report: COMMAND.COM has no 2>.
+                # A failed read names the listing, a failed create or write the new one.
+                name = "FILES" if folder.startswith("READ") else "_FILES"
                 self.assertRegex(self.drive.text(folder + "\\OUT.TXT"),
-                                 r"^bbsjoin: _FILES\.BBS: .+\r\n"
+                                 r"^bbsjoin: %s\.BBS: .+\r\n"
                                  r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$"
-                                 % expected)
+                                 % (name, expected))
                 # The listing whole, the new one cut short removed, the lock gone.
                 self.assertEqual(self.drive.files(folder),
                                  ["FILES.BBS", "OUT.TXT", "S.TXT", "T.TXT"])
