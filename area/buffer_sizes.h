@@ -15,8 +15,9 @@ namespace reformat {
 // took before they shared these two: 2 KiB blocks cost 5 cycles a byte more than 24 KiB ones.
 inline constexpr std::size_t kReadBufferSize = platform::kSmallSegment ? 7 * 1024 : 256 * 1024;
 // The write buffer: two halves where a thread stores one while the other fills, one block on
-// MS-DOS, where it gives up the few bytes the read-ahead's state took from the heap.
+// MS-DOS, where it gives up the few bytes the read-ahead and write-behind blocks' state took
+// from the heap.
 inline constexpr std::size_t kWriteBufferSize =
-    platform::kSmallSegment ? 7 * 1024 - 16 : 512 * 1024;
+    platform::kSmallSegment ? 7 * 1024 - 32 : 512 * 1024;
 
 }  // namespace reformat

@@ -74,15 +74,31 @@ void ReleaseAhead() {
   if (unread > 0) (void)Seek(owner, 1, -unread, nullptr);
 }
 
-// Fills the block from `handle`'s pointer; false when there is no block.
-bool FillAhead(SysHandle handle, Error* error) {
-  if (ahead.segment == 0) {
+// Asks DOS for a block of kAheadParagraphs the first time (`segment` 0); true when there is one.
+bool HaveBlock(std::uint16_t& segment) {
+  if (segment == 0) {
     Regs regs;
     regs.ax = 0x4800;
     regs.bx = kAheadParagraphs;
-    ahead.segment = CallDos(regs).ok() ? regs.ax : kRefused;
+    segment = CallDos(regs).ok() ? regs.ax : kRefused;
   }
-  if (ahead.segment == kRefused) return false;
+  return segment != kRefused;
+}
+
+// Gives a block back to DOS.
+void FreeBlock(std::uint16_t& segment) {
+  if (segment != 0 && segment != kRefused) {
+    Regs regs;
+    regs.ax = 0x4900;
+    regs.es = segment;
+    (void)CallDos(regs);
+  }
+  segment = 0;
+}
+
+// Fills the block from `handle`'s pointer; false when there is no block.
+bool FillAhead(SysHandle handle, Error* error) {
+  if (!HaveBlock(ahead.segment)) return false;
   ReleaseAhead();
   Regs regs;
   regs.ax = 0x3F00;
@@ -98,21 +114,6 @@ bool FillAhead(SysHandle handle, Error* error) {
   return true;
 }
 
-}  // namespace
-
-void msdos::FreeReadAhead() {
-  ReleaseAhead();
-  if (ahead.segment != 0 && ahead.segment != kRefused) {
-    Regs regs;
-    regs.ax = 0x4900;
-    regs.es = ahead.segment;
-    (void)CallDos(regs);
-  }
-  ahead = ReadAhead();
-}
-
-namespace {
-
 // Runs `step` with the file pointer at `offset`, and puts the pointer back where it was.
 template <typename Step>
 Error AtOffset(SysHandle handle, std::uint64_t offset, Step step) {
@@ -125,7 +126,59 @@ Error AtOffset(SysHandle handle, std::uint64_t offset, Step step) {
   return stepped.ok() ? back : stepped;
 }
 
+// The same for writing: writes at an offset (how the new listing is written) of 1 KiB or more,
+// each where the one before ended, gather in a 32 KiB block outside the data segment, written
+// with one DOS call when the next would not fit, and before any other call on the same file
+// (a read, a write, its identity, a commit, its close) or when another file takes the block.
+// A failure of that DOS call is the failure of the call that made it.
+struct WriteBehind {
+  std::uint16_t segment = 0;      // as ReadAhead's
+  std::uint16_t owner = kNobody;  // the handle of the file whose bytes it holds
+  std::uint16_t used = 0;         // bytes in the block
+  std::uint32_t start = 0;        // where in the file they go
+};
+WriteBehind behind;
+
+// Writes what the block holds to its file, and frees the block for any file.
+Error FlushBehind() {
+  if (behind.owner == kNobody) return Error();
+  const SysHandle owner = behind.owner;
+  const std::uint16_t used = behind.used;
+  behind.owner = kNobody;
+  return AtOffset(owner, behind.start, [&] {
+    Regs regs;
+    regs.ax = 0x4000;
+    regs.bx = Handle(owner);
+    regs.cx = used;
+    regs.dx = 0;
+    regs.ds = behind.segment;
+    if (Error e = CallDos(regs); !e.ok()) return e;
+    // DOS stores fewer bytes than asked only when the disk is full.
+    return regs.ax < used ? Error::Dos(kDiskWrite) : Error();
+  });
+}
+
+// Before a call on `handle` that must see its bytes in the file.
+Error FlushBehindOf(SysHandle handle) {
+  return behind.owner == Handle(handle) ? FlushBehind() : Error();
+}
+
 }  // namespace
+
+void msdos::FreeReadAhead() {
+  ReleaseAhead();
+  FreeBlock(ahead.segment);
+  ahead = ReadAhead();
+  (void)FlushBehind();
+  FreeBlock(behind.segment);
+  behind = WriteBehind();
+}
+
+Error msdos::FlushWriteBehind(SysHandle handle) {
+  return FlushBehindOf(handle);
+}
+
+namespace {}  // namespace
 
 File::~File() {
   (void)Close();
@@ -174,6 +227,7 @@ Error ReadDirect(SysHandle handle, char* buf, std::size_t cap, std::size_t* got)
 
 Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   *got = 0;
+  if (Error e = FlushBehindOf(handle_); !e.ok()) return e;
   while (*got < cap) {
     if (ahead.owner == Handle(handle_) && ahead.at < ahead.have) {
       const std::size_t n = std::min<std::size_t>(cap - *got, ahead.have - ahead.at);
@@ -201,11 +255,14 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
 Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
   // Straight from DOS: the read-ahead block holds what follows the reader's place, and the
   // pointer is put back where the block left it.
+  *got = 0;
+  if (Error e = FlushBehindOf(handle_); !e.ok()) return e;
   return AtOffset(handle_, offset, [&] { return ReadDirect(handle_, buf, cap, got); });
 }
 
 Error File::Write(const char* data, std::size_t n) {
   if (ahead.owner == Handle(handle_)) ReleaseAhead();
+  if (Error e = FlushBehindOf(handle_); !e.ok()) return e;
   while (n > 0) {
     std::uint16_t put = 0;
     if (Error e = Transfer(0x40, handle_, const_cast<char*>(data), n, &put); !e.ok()) return e;
@@ -218,10 +275,24 @@ Error File::Write(const char* data, std::size_t n) {
 }
 
 Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+  if (behind.owner == Handle(handle_) && offset == behind.start + behind.used &&
+      n <= kAheadBytes - behind.used) {
+    CopyBlockToFar(behind.segment, behind.used, data, n);
+    behind.used = static_cast<std::uint16_t>(behind.used + n);
+    return Error();
+  }
+  if (Error e = FlushBehind(); !e.ok()) return e;
+  if (n >= kAheadFrom && n <= kAheadBytes && offset <= 0xFFFFFFFFu && HaveBlock(behind.segment)) {
+    behind.owner = Handle(handle_);
+    behind.start = static_cast<std::uint32_t>(offset);
+    behind.used = 0;
+    return WriteAt(offset, data, n);
+  }
   return AtOffset(handle_, offset, [&] { return Write(data, n); });
 }
 
 Error File::Sync() {
+  if (Error e = FlushBehindOf(handle_); !e.ok()) return e;
   Regs regs;
   regs.ax = 0x6800;  // commit file, DOS 3.3 and later
   regs.bx = Handle(handle_);
@@ -237,11 +308,13 @@ Error File::SyncData() {
 Error File::Close() {
   if (handle_ == kNoHandle) return Error();
   if (ahead.owner == Handle(handle_)) ahead.owner = kNobody;
+  const Error flushed = FlushBehindOf(handle_);
   Regs regs;
   regs.ax = 0x3E00;
   regs.bx = Handle(handle_);
   handle_ = kNoHandle;
-  return CallDos(regs);
+  const Error closed = CallDos(regs);
+  return flushed.ok() ? closed : flushed;
 }
 
 bool NameIsFree(const std::string& path) {

@@ -86,6 +86,8 @@ Error MarkWrittenNow(const std::string& name) {
 }
 
 Error File::Identify(FileIdentity* identity) const {
+  // The size counts what the write-behind block still holds.
+  if (Error e = FlushWriteBehind(handle_); !e.ok()) return e;
   Regs regs;
   regs.ax = 0x5700;
   regs.bx = static_cast<std::uint16_t>(handle_);

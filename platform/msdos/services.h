@@ -28,9 +28,13 @@ struct FindData {
 // at one file, may have used the area since. Ok, or DOS's error.
 Error FindEntry(FindData& data, const char* pattern, std::uint16_t attributes);
 
-// Gives the file read-ahead block back to DOS, the file it served reading on from its place:
-// before EXEC, so that the program run has the memory. The next large read asks for it again.
+// Gives the file read-ahead and write-behind blocks back to DOS (the file the first served
+// reads on from its place; the second's bytes are written first): before EXEC, so that the
+// program run has the memory. The next large read or write asks for them again.
 void FreeReadAhead();
+
+// Writes the bytes of file `handle` the write-behind block holds; ok when it holds none.
+Error FlushWriteBehind(std::intptr_t handle);
 
 // Forgets a critical error seen before a call.
 void ForgetCriticalError();

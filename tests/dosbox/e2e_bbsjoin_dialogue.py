@@ -352,7 +352,7 @@ class CriticalErrorTest(unittest.TestCase):
         ("WRITE3", "40", 3, 12, 162),  # general failure, within the listing
         ("ODD", "40", 2, 15, 162),     # a code DOS does not define
         ("READ1", "3F", 1, 2, 152),    # drive not ready, at the listing's first read
-        ("READ2", "3F", 2, 12, 162),   # general failure, at the read that meets the end
+        ("READ2", "3F", 2, 12, 162),   # general failure, within the listing
     ]
 
     @classmethod
@@ -361,9 +361,9 @@ class CriticalErrorTest(unittest.TestCase):
         cls.drive = Drive()
         cases = Cases(cls.drive)
         cases.vectors_before()
-        # Its join, 32,193 bytes, takes five writes of the 7 KiB buffer; it is read in two
-        # calls, the read-ahead block's fill and the one that meets the end.
-        cls.listing = LISTING * 200
+        # 164,500 bytes, read in six fills of the 32 KiB read-ahead block; its join, 112,700
+        # bytes, is written in four calls from the 32 KiB write-behind block.
+        cls.listing = LISTING * 700
         for folder, function, nth, code, _ in cls.TABLE:
             cases.add(folder, {"FILES.BBS": cls.listing}, dialogue(
                 "y{Enter}y{Enter}", trap="21 %s %d crit %d" % (function, nth, code),

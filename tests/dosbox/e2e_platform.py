@@ -1,6 +1,7 @@
 """The MS-DOS side of dos/ under DOSBox, through PROBE.COM: files (create, write, write at an
-offset, commit, read at an offset, two files read by turns through the read-ahead), the directory search of FILES.*, identities by handle and
-by name, free names, a rename that never replaces, the lock file and its release (also when a
+offset, commit, read at an offset, two files read by turns through the read-ahead and written
+by turns through the write-behind, the memory of both), the directory search of FILES.*,
+identities by handle and by name, free names, a rename that never replaces, the lock file and its release (also when a
 guarded step fails by a long jump), the environment block, the directory list and change, and
 EXEC of DOSBox's COMMAND.COM with the deletion's command tail. Needs the dos preset's build
 (BBSJOIN_DOS_BUILD_DIR)."""
@@ -30,7 +31,8 @@ EXPECTED = [
     "read=ok [aXc",
     "def!]",
     "readahead=ok",
-    "aheadmemory=taken given back",  # 32 KiB while reading, none for a program run
+    "writebehind=ok",
+    "blockmemory=taken given back",  # 32 KiB each for reading and writing, none for EXEC
     "free=yesnoyes",
     "openmissing=2 file not found",
     "renametaken=5 access denied",

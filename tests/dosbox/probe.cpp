@@ -39,6 +39,64 @@ char Pattern(int k, std::uint32_t at) {
 
 char big_buf[5000];
 
+// Two files written by turns at offsets, each where it ended, in pieces large and small, with
+// a write elsewhere and a look at the size between: what reads back must be what was written.
+std::string WriteBehindByTurns() {
+  constexpr std::uint32_t kSize = 70000;
+  const char* names[2] = {"BIG3.DAT", "BIG4.DAT"};
+  platform::File files[2];
+  std::uint32_t place[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    if (platform::Error e = files[k].Create(names[k], nullptr); !e.ok()) return "create " + Code(e);
+  }
+  const std::size_t sizes[] = {3000, 1500, 200, 5000, 1024, 4999};
+  for (int turn = 0; place[0] < kSize || place[1] < kSize; ++turn) {
+    const int k = turn % 3 == 2 ? 1 : turn % 2;
+    const std::uint32_t n = std::min<std::uint32_t>(sizes[turn % 6], kSize - place[k]);
+    for (std::uint32_t i = 0; i < n; ++i) big_buf[i] = Pattern(k + 2, place[k] + i);
+    if (platform::Error e = files[k].WriteAt(place[k], big_buf, n); !e.ok()) {
+      return "write " + Code(e);
+    }
+    place[k] += n;
+    if (turn == 20) {
+      platform::FileIdentity identity;
+      if (platform::Error e = files[k].Identify(&identity); !e.ok() || identity.size != place[k]) {
+        return "size " + std::to_string(identity.size) + " for " + std::to_string(place[k]);
+      }
+    }
+    if (turn == 30) {  // the same bytes again, elsewhere: the block is written first
+      for (std::uint32_t i = 0; i < 1500; ++i) big_buf[i] = Pattern(k + 2, 100 + i);
+      if (platform::Error e = files[k].WriteAt(100, big_buf, 1500); !e.ok()) {
+        return "write elsewhere " + Code(e);
+      }
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (platform::Error e = files[k].Sync(); !e.ok()) return "sync " + Code(e);
+    if (platform::Error e = files[k].Close(); !e.ok()) return "close " + Code(e);
+    platform::File in;
+    if (platform::Error e = in.OpenRead(names[k]); !e.ok()) return "open " + Code(e);
+    std::uint32_t at = 0;
+    for (;;) {
+      std::size_t got = 0;
+      if (platform::Error e = in.Read(big_buf, sizeof big_buf, &got); !e.ok()) {
+        return "read " + Code(e);
+      }
+      if (got == 0) break;
+      for (std::size_t i = 0; i < got; ++i) {
+        if (big_buf[i] != Pattern(k + 2, at + i)) {
+          return "wrong byte in file " + std::to_string(k) + " at " + std::to_string(at + i);
+        }
+      }
+      at += got;
+    }
+    (void)in.Close();
+    (void)platform::RemoveFile(names[k]);
+    if (at != kSize) return "file " + std::to_string(k) + " holds " + std::to_string(at);
+  }
+  return "ok";
+}
+
 // The largest block of memory DOS could give now, in paragraphs.
 std::uint16_t LargestFree() {
   platform::msdos::Regs regs;
@@ -132,9 +190,10 @@ int platform::msdos::ProgramMain() {
   (void)in.Close();
   const std::uint16_t before = LargestFree();
   Line("readahead=" + ReadAheadByTurns());
-  const std::uint16_t reading = LargestFree();
+  Line("writebehind=" + WriteBehindByTurns());
+  const std::uint16_t working = LargestFree();
   platform::msdos::FreeReadAhead();
-  Line(std::string("aheadmemory=") + (reading + 0x800 <= before ? "taken" : "not taken") +
+  Line(std::string("blockmemory=") + (working + 0x1000 <= before ? "taken" : "not taken") +
        (LargestFree() == before ? " given back" : " kept"));
   Line("free=" + std::string(platform::NameIsFree("NOSUCH.TXT") ? "yes" : "no") +
        std::string(platform::NameIsFree("_FILES.BBS") ? "yes" : "no") +

@@ -128,6 +128,24 @@ inline void CopyBlockFromFar(void* to, std::uint16_t segment, std::uint16_t offs
       : "memory");
 }
 
+// Copies `count` bytes at `from`, in the own segment, to segment:offset with the string
+// instructions, four bytes a step; offset + count must not pass the segment's end.
+inline void CopyBlockToFar(std::uint16_t segment, std::uint16_t offset, const void* from,
+                           std::size_t count) {
+  std::uint32_t to = offset;
+  std::uint32_t words = count / 4;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[seg], %%es\n\t"
+      "rep movsl\n\t"
+      "movl %[rest], %%ecx\n\t"
+      "rep movsb\n\t"
+      "popw %%es"
+      : "+D"(to), "+S"(from), "+c"(words)
+      : [seg] "r"(segment), [rest] "r"(static_cast<std::uint32_t>(count % 4))
+      : "memory");
+}
+
 // The BIOS data area (segment 0040h) and the colour text screen.
 inline constexpr std::uint16_t kBiosDataSegment = 0x0040;
 inline constexpr std::uint16_t kColourTextSegment = 0xB800;
