@@ -36,7 +36,7 @@ Error Execute(const std::string& path, std::string_view tail, int* exit_status) 
   ExecBlock exec{0, Offset(block->data()), segment, Offset(&fcb1), segment, Offset(&fcb2), segment};
   // Ctrl-C and critical errors in the program run stay with this program's handlers, which
   // only note them: the replacement is never cut off halfway.
-  FreeReadAhead();
+  if (Error e = FreeFileBlocks(); !e.ok()) return e;
   Regs regs;
   regs.ax = 0x4B00;
   regs.dx = Offset(program.data());

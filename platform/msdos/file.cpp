@@ -165,13 +165,14 @@ Error FlushBehindOf(SysHandle handle) {
 
 }  // namespace
 
-void msdos::FreeReadAhead() {
+Error msdos::FreeFileBlocks() {
   ReleaseAhead();
   FreeBlock(ahead.segment);
   ahead = ReadAhead();
-  (void)FlushBehind();
+  const Error flushed = FlushBehind();
   FreeBlock(behind.segment);
   behind = WriteBehind();
+  return flushed;
 }
 
 Error msdos::FlushWriteBehind(SysHandle handle) {

@@ -29,9 +29,10 @@ struct FindData {
 Error FindEntry(FindData& data, const char* pattern, std::uint16_t attributes);
 
 // Gives the file read-ahead and write-behind blocks back to DOS (the file the first served
-// reads on from its place; the second's bytes are written first): before EXEC, so that the
-// program run has the memory. The next large read or write asks for them again.
-void FreeReadAhead();
+// reads on from its place; the bytes the second holds are written first, and a failure of that
+// is returned): before EXEC, so that the program run has the memory. The next large read or
+// write asks for them again.
+Error FreeFileBlocks();
 
 // Writes the bytes of file `handle` the write-behind block holds; ok when it holds none.
 Error FlushWriteBehind(std::intptr_t handle);

@@ -192,7 +192,7 @@ int platform::msdos::ProgramMain() {
   Line("readahead=" + ReadAheadByTurns());
   Line("writebehind=" + WriteBehindByTurns());
   const std::uint16_t working = LargestFree();
-  platform::msdos::FreeReadAhead();
+  (void)platform::msdos::FreeFileBlocks();
   Line(std::string("blockmemory=") + (working + 0x1000 <= before ? "taken" : "not taken") +
        (LargestFree() == before ? " given back" : " kept"));
   Line("free=" + std::string(platform::NameIsFree("NOSUCH.TXT") ? "yes" : "no") +
