@@ -264,7 +264,9 @@ class BatchTest(unittest.TestCase):
             done, log = self.batch(wd, ["."], "C:\\nonexistent\\cmd.exe")
             self.assertEqual(done.returncode, 1, log)
             lines = log.split("\n")
-            at = lines.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
+            not_replaced = "Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"
+            self.assertIn(not_replaced, lines, "%s\nstderr: %r" % (log, done.stderr))
+            at = lines.index(not_replaced)
             # The path as Windows writes it: a lone backslash is never doubled.
             self.assertRegex(lines[at - 1], r'^Command processor not started: '
                              r'"C:\\nonexistent\\cmd\.exe" \(error 00[23]: .+\)$')
