@@ -78,10 +78,10 @@ const char* FindLineEnd(const char* p, const char* end) {
   return static_cast<std::size_t>(q - p) - (q[-1] != c ? 1 : 0);
 }
 
-// Sixteen bytes a step, one pass where three string searches took three: a byte below 20h, or
-// from A0h on, sets the top bit of its byte in w - 20202020h, and the lowest bit set is the
-// first such byte (a borrow only reaches the bytes above a byte below 20h). Each byte found so
-// is then looked at; a tab, another control byte or a high letter goes on. Written out, since
+// Sixteen bytes a step, in one pass over the line where three string searches made three: a byte
+// below 20h, or from A0h on, sets the top bit of its byte in w - 20202020h, and the lowest bit set
+// is the first such byte (a borrow only reaches the bytes above a byte below 20h). Each byte found
+// so is then looked at; a tab, another control byte or a high letter goes on. Written out, since
 // compiled code spent twice the instructions on the same loop.
 [[gnu::always_inline]] const char* FindLineStop(const char* p, const char* end) {
   for (;;) {

@@ -48,10 +48,10 @@ Error Transfer(std::uint8_t function, SysHandle handle, char* buf, std::size_t n
 // pointer of the file it serves stands past the bytes not yet handed out; it is put back before
 // another file takes the block, and the block is dropped when its file is closed. Without the
 // memory (DOS has none to give) every read goes straight to DOS.
-constexpr std::uint16_t kAheadParagraphs = 0x800;  // 32 KiB
-constexpr std::size_t kAheadBytes = kAheadParagraphs * std::size_t{16};
-// Smaller reads go straight to DOS: a header, a key, a lock file.
-constexpr std::size_t kAheadFrom = 1024;
+constexpr std::uint16_t kBlockParagraphs = 0x800;  // 32 KiB
+constexpr std::size_t kBlockBytes = kBlockParagraphs * std::size_t{16};
+// Smaller reads and writes go straight to DOS: a header, a key, a lock file.
+constexpr std::size_t kBlockFrom = 1024;
 
 constexpr std::uint16_t kRefused = 0xFFFF;
 constexpr std::uint16_t kNobody = 0xFFFE;  // no DOS handle, nor a closed File's
@@ -74,12 +74,12 @@ void ReleaseAhead() {
   if (unread > 0) (void)Seek(owner, 1, -unread, nullptr);
 }
 
-// Asks DOS for a block of kAheadParagraphs the first time (`segment` 0); true when there is one.
+// Asks DOS for a block of kBlockParagraphs the first time (`segment` 0); true when there is one.
 bool HaveBlock(std::uint16_t& segment) {
   if (segment == 0) {
     Regs regs;
     regs.ax = 0x4800;
-    regs.bx = kAheadParagraphs;
+    regs.bx = kBlockParagraphs;
     segment = CallDos(regs).ok() ? regs.ax : kRefused;
   }
   return segment != kRefused;
@@ -103,7 +103,7 @@ bool FillAhead(SysHandle handle, Error* error) {
   Regs regs;
   regs.ax = 0x3F00;
   regs.bx = Handle(handle);
-  regs.cx = static_cast<std::uint16_t>(kAheadBytes);
+  regs.cx = static_cast<std::uint16_t>(kBlockBytes);
   regs.dx = 0;
   regs.ds = ahead.segment;
   *error = CallDos(regs);
@@ -179,8 +179,6 @@ Error msdos::FlushWriteBehind(SysHandle handle) {
   return FlushBehindOf(handle);
 }
 
-namespace {}  // namespace
-
 File::~File() {
   (void)Close();
 }
@@ -239,7 +237,7 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
     }
     if (ahead.owner == Handle(handle_) && ahead.have == 0) break;  // the block met the end
     Error error;
-    if (cap - *got >= kAheadFrom && FillAhead(handle_, &error)) {
+    if (cap - *got >= kBlockFrom && FillAhead(handle_, &error)) {
       if (!error.ok()) return error;
       continue;
     }
@@ -277,13 +275,13 @@ Error File::Write(const char* data, std::size_t n) {
 
 Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
   if (behind.owner == Handle(handle_) && offset == behind.start + behind.used &&
-      n <= kAheadBytes - behind.used) {
+      n <= kBlockBytes - behind.used) {
     CopyBlockToFar(behind.segment, behind.used, data, n);
     behind.used = static_cast<std::uint16_t>(behind.used + n);
     return Error();
   }
   if (Error e = FlushBehind(); !e.ok()) return e;
-  if (n >= kAheadFrom && n <= kAheadBytes && offset <= 0xFFFFFFFFu && HaveBlock(behind.segment)) {
+  if (n >= kBlockFrom && n <= kBlockBytes && offset <= 0xFFFFFFFFu && HaveBlock(behind.segment)) {
     behind.owner = Handle(handle_);
     behind.start = static_cast<std::uint32_t>(offset);
     behind.used = 0;
