@@ -10,7 +10,7 @@ struct Win32Row {
 };
 
 // Win32 error codes by number, so the table is the same whatever platform builds it.
-// Keep in step with the table in the README.
+// Keep in step with the table in docs/error-numbers.md.
 // clang-format off
 constexpr Win32Row kWin32Table[] = {
     {2, kFileNotFound},         // ERROR_FILE_NOT_FOUND

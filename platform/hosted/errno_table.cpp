@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-// Keep in step with the table in the README.
+// Keep in step with the table in docs/error-numbers.md.
 // clang-format off
 constexpr ErrnoRow kSharedRows[] = {
     {ENOENT, kFileNotFound},
