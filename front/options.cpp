@@ -115,7 +115,8 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "the join would do, with the first entries changed, before and after.",
       "Exit codes: 0 all done; 1 a listing not replaced or a directory left as it is;",
       "2 to 162 the DOS error number of the first failure (11 not a listing, 33",
-      "another run's lock); 64 a usage error; 203 out of memory; 255 stopped.",
+      "another run's lock); 64 a usage error; 203 out of memory; 255 stopped (a",
+      "signal, or the log's pipe closed).",
       "Options may be typed in any letter case; /? shows this help.",
   };
   std::string text;
