@@ -26,6 +26,7 @@ std::string StatusText(std::string_view shown) {
 void ResetArea() {
   ResetJoiner();
   ResetKeepListing();
+  CloseComparedFiles();
 }
 
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
@@ -44,6 +45,7 @@ std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
 AreaResult RunArea(AreaHandler& handler) {
   AreaResult result;
   const std::vector<std::string> completed = CompleteLeftOvers(handler);
+  RefuseToOverwriteOnlyCopies(handler);
   std::vector<JoinedListing> read;
   std::vector<std::string> written;  // in search order
   platform::DirSearch search;
@@ -56,7 +58,6 @@ AreaResult RunArea(AreaHandler& handler) {
       read.push_back({name, KeepListing(name)});
     } else {
       const ListingPlan plan = handler.Found(name);
-      RefuseToOverwriteOnlyCopy(name);
       bool ctrl_z_dropped = false;
       if (plan.action == ListingAction::kJoin) {
         read.push_back({name, JoinEntries(name, plan.flags, &ctrl_z_dropped)});

@@ -32,6 +32,8 @@ class AreaHandler {
   virtual ~AreaHandler() = default;
   // Listing `name` was found; returns what to write for it. Nothing has been done to it yet.
   virtual ListingPlan Found(const std::string& name) = 0;
+  // What Found would return for listing `name`, asked before anything is written or shown.
+  virtual ListingPlan Plan(const std::string& name) = 0;
   // The new listing of `name` is written and on disk; `ctrl_z_dropped` when the join dropped a
   // Ctrl-Z that had text behind it.
   virtual void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) = 0;
@@ -59,13 +61,14 @@ struct AreaResult {
 std::string StatusText(std::string_view shown);
 
 // Runs the area in the current directory: first puts in place every new listing an interrupted
-// run left whose name is free (CompleteLeftOvers), then writes a new listing for every listing
-// the search finds, as the handler plans it (a listing just completed is copied as it is,
-// unasked), then has the command processor replace the old listings, completes what its
-// renaming left, and reports each new listing left behind. When a listing changed after it was
-// written, no command runs and every new listing is left behind. A failed file operation or search
-// goes through platform::RunError before anything is deleted. The caller holds the directory's lock
-// (LockRunDirectory) throughout.
+// run left whose name is free (CompleteLeftOvers), ends with the failure report when a new
+// listing beside its listing may be the only copy (RefuseToOverwriteOnlyCopies), then writes a new
+// listing for every listing the search finds, as the handler plans it (a listing just completed is
+// copied as it is, unasked), then has the command processor replace the old listings, completes
+// what its renaming left, and reports each new listing left behind. When a listing changed after it
+// was written, no command runs and every new listing is left behind. A failed file operation or
+// search goes through platform::RunError before anything is deleted. The caller holds the
+// directory's lock (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
 
 // After a RunArea that a failure ended inside a guarded step: waits for a flush still under way

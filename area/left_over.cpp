@@ -1,31 +1,107 @@
 #include "area/left_over.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "area/check.h"
+#include "area/file_source.h"
+#include "area/listing_buffers.h"
 #include "area/sites.h"
-#include "platform/runerror.h"
+#include "platform/dir_search.h"
+#include "platform/file.h"
 
 namespace reformat {
 
-bool LeftOverMayBeOnlyCopy(const platform::FileTimes& listing,
-                           const platform::FileTimes& left_over) {
-  // A change time that comes after is no proof: an upload appended to the listing after a
-  // stopped run, or during a run that then replaced nothing, gives one too.
-  return listing.born_ns != 0 && listing.born_ns > left_over.modified_ns;
+namespace {
+
+platform::File Listing;
+platform::File LeftOver;
+
+// Compares what it is given with the left-over's bytes, read in small blocks: the listing
+// buffers are the join's, and a left-over is met only after a run was cut short.
+class PrefixSink : public ByteSink {
+ public:
+  platform::Error Write(const char* data, std::size_t n) override {
+    char block[256];
+    while (n != 0 && matches && !ended) {
+      std::size_t got = 0;
+      if (platform::Error e = LeftOver.Read(block, std::min(n, sizeof block), &got); !e.ok()) {
+        return e;
+      }
+      ended = got == 0;
+      matches = std::memcmp(block, data, got) == 0;
+      data += got;
+      n -= got;
+    }
+    return platform::Error();
+  }
+  bool matches = true;
+  bool ended = false;  // the left-over's end was met
+};
+
+}  // namespace
+
+bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan) {
+  const std::string new_name = "_" + name;
+  CloseComparedFiles();
+  Check(Listing.OpenRead(name), site::kCompareOpenListing, name);
+  Check(LeftOver.OpenRead(new_name), site::kCompareOpenNewListing, new_name);
+  PrefixSink sink;
+  if (plan.action == ListingAction::kJoin) {
+    FileSource source(Listing);
+    const JoinResult result =
+        JoinStream(source, ListingReadBuffer(), sink, ListingWriteBuffer(), plan.flags);
+    Check(
+        result.error,
+        result.step == JoinStep::kWrite ? site::kCompareReadNewListing : site::kCompareReadListing,
+        result.step == JoinStep::kWrite ? new_name : name);
+  } else {
+    const std::span<char> buf = ListingReadBuffer();
+    for (std::size_t got = 1; got != 0;) {
+      Check(Listing.Read(buf.data(), buf.size(), &got), site::kCompareReadListing, name);
+      Check(sink.Write(buf.data(), got), site::kCompareReadNewListing, new_name);
+    }
+    if (plan.action == ListingAction::kAddLineEnd) {
+      Check(sink.Write("\r\n", 2), site::kCompareReadNewListing, new_name);
+    }
+  }
+  // A byte past all the listing gives is none of its join's.
+  char past = 0;
+  std::size_t got = 0;
+  if (sink.matches && !sink.ended) {
+    Check(LeftOver.Read(&past, 1, &got), site::kCompareReadNewListing, new_name);
+  }
+  CloseComparedFiles();
+  return sink.matches && got == 0;
 }
 
-void RefuseToOverwriteOnlyCopy(const std::string& Name) {
-  const std::string new_name = "_" + Name;
-  platform::FileTimes listing, left_over;
-  // Nothing there, or nothing to tell: the creation of the new listing reports what it meets.
-  if (!platform::FileTimesOf(new_name, &left_over).ok() ||
-      !platform::FileTimesOf(Name, &listing).ok()) {
-    return;
+void RefuseToOverwriteOnlyCopies(AreaHandler& handler) {
+  // Names first: the comparison reads files between the search's steps otherwise. The search
+  // finds regular files alone: a link, a directory or a device in the way fails the new
+  // listing's creation. One whose listing is free is completed, not compared.
+  std::vector<std::string> names;
+  {
+    platform::DirSearch search;
+    for (int status = search.FindFirst("_files"); status == 0; status = search.FindNext()) {
+      std::string name = search.name().substr(1);
+      if (!platform::NameIsFree(name)) names.push_back(std::move(name));
+    }
+    // A failed search is the listings' own search's to report, next.
   }
-  if (LeftOverMayBeOnlyCopy(listing, left_over)) {
+  for (const std::string& name : names) {
+    if (LeftOverIsPrefix(name, handler.Plan(name))) continue;
     platform::RunError(platform::Error::Dos(platform::kAccessDenied), site::kLeftOverNewListing,
-                       new_name,
-                       "left by an earlier run and older than " + Name +
-                           ": it may hold the only copy of entries; nothing was replaced");
+                       "_" + name,
+                       "not what joining " + name +
+                           " gives: it may hold the only copy of the listing as an earlier run "
+                           "wrote it; nothing in this directory was changed");
   }
+}
+
+void CloseComparedFiles() {
+  (void)Listing.Close();
+  (void)LeftOver.Close();
 }
 
 }  // namespace reformat

@@ -1,22 +1,25 @@
-// A new listing ("_" + name) that an earlier run left: stale output, or the only copy of
-// entries when that run's deletion went through and a new listing took the name before the
-// renaming.
+// A new listing ("_" + name) that an earlier run left beside its listing: what an interrupted
+// join wrote, or the only copy of entries when that run's deletion went through and a new
+// listing took the name before the renaming (or a file of the sysop's own).
 #pragma once
 
 #include <string>
 
-#include "platform/file_identity.h"
+#include "area/area.h"
 
 namespace reformat {
 
-// True when the left-over new listing may hold the only copy of entries: the listing was made
-// after the left-over was last written. An earlier run that stopped before its deletion left
-// the listing older. False where the system does not tell when the listing was made.
-bool LeftOverMayBeOnlyCopy(const platform::FileTimes& listing,
-                           const platform::FileTimes& left_over);
+// Whether the bytes of "_" + `name` are a prefix of what `plan` writes for listing `name` now
+// (the whole of it included): all an interrupted join of that listing can have left. A failed
+// open or read goes through platform::RunError.
+bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan);
 
-// Ends the run with the failure report, nothing written, when "_" + Name exists and may hold
-// the only copy of entries. Called before the new listing of Name is created over it.
-void RefuseToOverwriteOnlyCopy(const std::string& Name);
+// Ends the run with the failure report, before anything is written, when a new listing of the
+// current directory stands beside its listing and is not LeftOverIsPrefix of that listing as
+// `handler` plans it.
+void RefuseToOverwriteOnlyCopies(AreaHandler& handler);
+
+// Closes the files a failed LeftOverIsPrefix left open (errors are ignored).
+void CloseComparedFiles();
 
 }  // namespace reformat

@@ -2,27 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/temp_dir.h"
+
 namespace reformat {
 namespace {
 
-TEST(LeftOverTest, OnlyCopyWhenTheListingCameAfterTheLeftOversLastWrite) {
+namespace fs = std::filesystem;
+
+TEST(LeftOverTest, ALeftOverIsWrittenOverOnlyWhenTheListingsJoinBeginsWithIt) {
+  const std::string listing = "A.ZIP  one\r\n  | two\r\nB.ZIP  three\r\n";
+  const std::string joined = "A.ZIP  one two \r\nB.ZIP  three \r\n";
+  const JoinFlags bars{true, false};
   struct Case {
     const char* what;
-    platform::FileTimes listing;  // modified, changed, born
-    platform::FileTimes left_over;
-    bool only_copy;
+    std::string left_over;
+    ListingAction action;
+    bool prefix;
   };
   const Case cases[] = {
-      {"stopped before the deletion", {500, 500, 100}, {300, 300, 200}, false},
-      {"listing appended since, birth known", {900, 900, 100}, {300, 300, 200}, false},
-      {"new listing after the deletion", {900, 900, 800}, {300, 300, 200}, true},
-      {"made in the tick of the last write", {300, 300, 300}, {300, 300, 200}, false},
-      {"no birth time, unchanged since", {250, 250, 0}, {300, 300, 0}, false},
-      {"no birth time, changed since", {900, 900, 0}, {300, 300, 0}, false},
+      {"the whole join", joined, ListingAction::kJoin, true},
+      {"cut inside its last line", joined.substr(0, 9), ListingAction::kJoin, true},
+      {"empty", "", ListingAction::kJoin, true},
+      {"the join and one byte more", joined + "X", ListingAction::kJoin, false},
+      {"the join and a NUL byte more", joined + std::string(1, '\0'), ListingAction::kJoin, false},
+      {"the join of the listing before an upload was put in its place",
+       "OLD.ZIP  an entry the listing no longer has\r\n", ListingAction::kJoin, false},
+      {"one byte differs", "A.ZIP  one twO \r\n", ListingAction::kJoin, false},
+      {"the unjoined listing, when it is to be joined", listing, ListingAction::kJoin, false},
+      {"a copy of a listing kept", listing.substr(0, 20), ListingAction::kKeep, true},
+      {"a copy given its line end", listing + "\r\n", ListingAction::kAddLineEnd, true},
+      {"a line end too many for a kept listing", listing + "\r\n", ListingAction::kKeep, false},
   };
+  testing_support::TempDir dir("bbsjoin-left-over");
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path old = fs::current_path();
+  fs::current_path(dir.path());
+  std::ofstream("FILES.BBS", std::ios::binary) << listing;
   for (const Case& c : cases) {
-    EXPECT_EQ(LeftOverMayBeOnlyCopy(c.listing, c.left_over), c.only_copy) << c.what;
+    std::ofstream("_FILES.BBS", std::ios::binary | std::ios::trunc) << c.left_over;
+    EXPECT_EQ(LeftOverIsPrefix("FILES.BBS", {c.action, bars}), c.prefix) << c.what;
   }
+  fs::current_path(old);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ inline constexpr platform::Location kCloseNewListing{0x0001, 0x0070};
 inline constexpr platform::Location kForeignListing{0x0001, 0x0080};
 inline constexpr platform::Location kIdentifyListing{0x0001, 0x0090};
 inline constexpr platform::Location kLeftOverNewListing{0x0001, 0x00A0};
+inline constexpr platform::Location kCompareOpenListing{0x0001, 0x00B0};
+inline constexpr platform::Location kCompareReadListing{0x0001, 0x00C0};
+inline constexpr platform::Location kCompareOpenNewListing{0x0001, 0x00D0};
+inline constexpr platform::Location kCompareReadNewListing{0x0001, 0x00E0};
 
 // Run sequence: the console dialogue.
 inline constexpr platform::Location kOpenConsole{0x0002, 0x0010};

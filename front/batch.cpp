@@ -32,7 +32,7 @@ int RunBatch(const BatchOptions& options) {
   std::size_t bytes = 0;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     // A stop request ends the batch here, between two directories: never inside one.
-    if (platform::StopRequested()) {
+    if (platform::StopRequested() || out.closed()) {
       totals.stopped = true;
       const std::size_t left = areas.size() - i;
       out.Line("Stopped: " + std::to_string(left) +

@@ -5,6 +5,7 @@
 
 #include "area/area.h"
 #include "area/change_check.h"
+#include "area/left_over.h"
 #include "area/replace.h"
 #include "area/run_lock.h"
 #include "area/sites.h"
@@ -24,7 +25,8 @@ class BatchArea : public AreaHandler {
             BatchTotals& totals)
       : options_(options), planned_(planned), out_(out), totals_(totals) {}
 
-  ListingPlan Found(const std::string& name) override {
+  ListingPlan Found(const std::string& name) override { return Plan(name); }
+  ListingPlan Plan(const std::string& name) override {
     for (const Planned& p : planned_) {
       if (p.name == name) return p.plan;
     }
@@ -117,6 +119,8 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   }
 
   if (options.dry_run) {
+    // What the run would refuse, a dry run refuses too.
+    RefuseToOverwriteOnlyCopies(area);
     for (const Planned& p : planned) {
       if (p.plan.action != ListingAction::kJoin) {
         NoteAlreadyJoined(out, totals, p.name, p.plan.action, true);

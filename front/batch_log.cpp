@@ -1,6 +1,7 @@
 #include "front/batch_log.h"
 
 #include "area/sites.h"
+#include "platform/batch_signals.h"
 #include "platform/write_all.h"
 
 namespace reformat {
@@ -16,10 +17,18 @@ std::string ReportLine(int code, platform::Location where) {
 
 }  // namespace
 
+platform::Error BatchLog::Write(platform::SysHandle handle, const std::string& text) {
+  if (closed_) return platform::Error();
+  const platform::Error e = platform::WriteAll(handle, text);
+  // A reader that has gone (`| head`) wants no more: the batch stops as on a signal.
+  if (e.ok() || !platform::PipeClosed(e)) return e;
+  closed_ = true;
+  return platform::Error();
+}
+
 void BatchLog::Line(const std::string& text) {
   ClearProgress();
-  if (const platform::Error e =
-          platform::WriteAll(platform::StandardOutput(), text + platform::LineEnd());
+  if (const platform::Error e = Write(platform::StandardOutput(), text + platform::LineEnd());
       !e.ok()) {
     // No log is left to write to: the batch ends, not only the directory under way.
     platform::SetFailureHandler(nullptr);
@@ -30,20 +39,20 @@ void BatchLog::Line(const std::string& text) {
 
 void BatchLog::Error(const std::string& text) {
   ClearProgress();
-  (void)platform::WriteAll(platform::MessageOutput(), text);
+  (void)Write(platform::MessageOutput(), text);
 }
 
 void BatchLog::Progress(int done, int all, std::size_t bytes) {
   if (!progress_) return;
-  (void)platform::WriteAll(platform::StandardError(), "\r" + std::to_string(done) + " of " +
-                                                          std::to_string(all) + " directories, " +
-                                                          std::to_string(bytes) + " bytes\x1b[K");
+  (void)Write(platform::StandardError(), "\r" + std::to_string(done) + " of " +
+                                             std::to_string(all) + " directories, " +
+                                             std::to_string(bytes) + " bytes\x1b[K");
   shown_ = true;
 }
 
 void BatchLog::ClearProgress() {
   if (!shown_) return;
-  (void)platform::WriteAll(platform::StandardError(), "\r\x1b[K");
+  (void)Write(platform::StandardError(), "\r\x1b[K");
   shown_ = false;
 }
 

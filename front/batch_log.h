@@ -8,10 +8,12 @@
 #include "area/area.h"
 #include "platform/error.h"
 #include "platform/runerror.h"
+#include "platform/write_all.h"
 
 namespace reformat {
 
-// Exit code after a stop request (SIGINT, SIGTERM, SIGHUP), as after Ctrl-C in the dialogue.
+// Exit code after a stop request (SIGINT, SIGTERM, SIGHUP, or the log's pipe closed), as after
+// Ctrl-C in the dialogue.
 inline constexpr int kStoppedExitCode = 255;
 
 struct BatchTotals {
@@ -42,9 +44,16 @@ class BatchLog {
   // Shows `done` of `all` directories and the listing bytes surveyed so far.
   void Progress(int done, int all, std::size_t bytes);
   void ClearProgress();
+  // True once a write found its pipe closed by the reader: nothing more is written, and the
+  // batch takes it for a stop request.
+  bool closed() const { return closed_; }
 
  private:
+  // Writes `text` to `handle`, unless closed(); returns its failure, other than a closed pipe.
+  platform::Error Write(platform::SysHandle handle, const std::string& text);
+
   bool progress_;
+  bool closed_ = false;
   bool shown_ = false;
 };
 

@@ -45,8 +45,9 @@ class DialogueArea : public AreaHandler {
 
   ListingPlan Found(const std::string& name) override {
     CheckConsole(platform::WriteConsole(StatusText(name)), site::kWriteStatus);
-    return {ListingAction::kJoin, flags_};
+    return Plan(name);
   }
+  ListingPlan Plan(const std::string&) override { return {ListingAction::kJoin, flags_}; }
   void Written(const std::string&, const ListingPlan&, bool ctrl_z_dropped) override {
     CheckConsole(
         platform::WriteConsole(ctrl_z_dropped ? "Done. (Ctrl-Z dropped: text behind it kept)\r\n"

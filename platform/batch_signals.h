@@ -2,6 +2,8 @@
 // that the program can end between steps.
 #pragma once
 
+#include "platform/error.h"
+
 namespace platform {
 
 // From now on SIGINT, SIGTERM and SIGHUP only set the stop flag, and a write to a closed pipe
@@ -10,6 +12,10 @@ void CatchStopSignals();
 
 // True once one of those signals has arrived.
 bool StopRequested();
+
+// True when `error`, from a write to standard output or error, says that the pipe it went to
+// was closed by its reader (never on MS-DOS, whose pipes are files).
+bool PipeClosed(const Error& error);
 
 // True when standard error is a terminal.
 bool StandardErrorIsTerminal();

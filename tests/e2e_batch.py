@@ -651,6 +651,37 @@ class NoTerminalTest(unittest.TestCase):
             finally:
                 tree.close()
 
+    def test_a_closed_pipe_is_a_stop_request(self):
+        # The reader is gone before the first line (as `| head` is, sooner or later): the
+        # directory under way is finished whole, no other is begun, and nothing is written,
+        # the reason line on standard error included when that pipe is the closed one.
+        for closed in ("stdout", "stderr"):
+            tree = Tree({"a/FILES.BBS": BARS, "b/FILES.BBS": BARS, "b/_files.x": b"x"})
+            try:
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                streams = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+                streams[closed] = write_end
+                # With the stderr pipe closed, the first directory fails (no such one) so that
+                # its reason line meets the closed pipe.
+                dirs = ["a", "b"] if closed == "stdout" else ["missing", "a", "b"]
+                r = subprocess.run([BBSJOIN, "--separator=yes", "--strip-hyphens=no"] + dirs,
+                                   cwd=tree.root, env=environment(), stdin=subprocess.DEVNULL,
+                                   timeout=TIMEOUT * 4, **streams)
+                os.close(write_end)
+                got = tree.contents()
+                if closed == "stdout":
+                    self.assertEqual(r.returncode, 255, closed)
+                    self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False))
+                else:
+                    # The stop comes after the failed directory; its exit code is the stop's.
+                    self.assertEqual(r.returncode, 255, closed)
+                    self.assertEqual(got["a/FILES.BBS"], BARS)
+                self.assertEqual(got["b/FILES.BBS"], BARS, closed)
+                self.assertEqual(set(got), {"a/FILES.BBS", "b/FILES.BBS", "b/_files.x"}, closed)
+            finally:
+                tree.close()
+
     def test_progress_on_a_terminal_is_cleared_at_the_end(self):
         tree = area_tree()
         try:

@@ -171,7 +171,8 @@ class FaultTest(unittest.TestCase):
             os.chmod(wd.path, 0o555)
 
         def new_listing_of_another_user(wd):
-            wd.write("_FILES.BBS", b"someone else's", mode=0o644)  # owned by root
+            # The start of the join, as another user's run cut short leaves it; owned by root.
+            wd.write("_FILES.BBS", b"UTILS.ZIP", mode=0o644)
 
         cases = [
             ("unreadable listing", unreadable, "OpenListing", "FILES.BBS"),
@@ -193,7 +194,7 @@ class FaultTest(unittest.TestCase):
                 os.chmod(wd.file("FILES.BBS"), 0o644)
                 self.check_listings_kept(wd, {"FILES.BBS": SMALL})
                 if arrange is new_listing_of_another_user:
-                    self.assertEqual(wd.read("_FILES.BBS"), b"someone else's")
+                    self.assertEqual(wd.read("_FILES.BBS"), b"UTILS.ZIP")
                 else:
                     self.assertFalse(wd.exists("_FILES.BBS"))
 
@@ -233,7 +234,8 @@ class FaultTest(unittest.TestCase):
         with Workdir({"FILES.BBS": SMALL}) as wd:
             os.chown(wd.file("FILES.BBS"), NOBODY, NOBODY)
             os.chmod(wd.file("FILES.BBS"), 0o640)
-            wd.write("_FILES.BBS", b"x" * 1000)
+            # What a run of another user cut short leaves: the start of the join.
+            wd.write("_FILES.BBS", b"UTILS.ZIP  Collection")
             os.chown(wd.file("_FILES.BBS"), 12345, 12345)
             term, err = run_faulty(wd)
             self.assertEqual((term.exit_code, err), (0, b""), term.text())

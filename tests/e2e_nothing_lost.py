@@ -155,42 +155,65 @@ class ForeignFileTest(unittest.TestCase):
                 self.assertEqual(after, {k.encode(): v for k, v in before.items()})
 
 
-def birth_times_kept(path):
-    """Whether the file system at `path` tells when a file was made."""
-    out = subprocess.run(["stat", "-c", "%W", path], capture_output=True, text=True)
-    return out.returncode == 0 and out.stdout.strip() not in ("0", "-", "")
+ONLY_COPY = ("not what joining FILES.BBS gives: it may hold the only copy of the listing as an "
+             "earlier run wrote it; nothing in this directory was changed")
 
 
 class LeftOverTest(unittest.TestCase):
     check_failure = e2e_faults.FaultTest.check_failure
 
     def test_a_new_listing_that_may_be_the_only_copy_is_not_written_over(self):
-        # An earlier run deleted the old listing, and an upload made a new one before the
-        # renaming: the "_" file holds every old entry. In batch mode the upload is already
-        # joined, so it would be copied over the "_" file rather than joined over it.
+        # The "_" file beside a listing is not the start of that listing's join: an earlier
+        # run's deletion went through and an upload made a new listing before the renaming, or
+        # the sysop keeps a file of that name. Nothing of the directory is changed, whatever
+        # the file times say; a "_" listing whose listing is free is still put in place.
         old = joined(listing(b"A", 20))
-        cases = [("dialogue", listing(b"U", 1)), ("batch", b"NEW.ZIP  Uploaded\r\n")]
-        for mode, upload in cases:
-            with self.subTest(mode), Workdir({"_FILES.BBS": old}) as wd:
-                if not birth_times_kept(wd.file("_FILES.BBS")):
-                    self.skipTest("this file system does not tell when a file was made")
-                time.sleep(0.05)  # made later, however coarse the clock's steps
+        cases = [
+            ("dialogue", listing(b"U", 1), old),
+            ("batch", b"NEW.ZIP  Uploaded\r\n", old),
+            ("batch", b"NEW.ZIP  Uploaded\r\n", b"my own notes, not a listing\r\n"),
+            ("dialogue", listing(b"A", 20), joined(listing(b"A", 20)) + b"X"),
+        ]
+        for mode, upload, left_over in cases:
+            with self.subTest(mode=mode, left_over=left_over[:12]), \
+                    Workdir({"_FILES.BBS": left_over, "_FILES.OLD": joined(listing(b"O"))}) as wd:
                 wd.write("FILES.BBS", upload)
-                reason = ("left by an earlier run and older than FILES.BBS: it may hold the "
-                          "only copy of entries; nothing was replaced")
                 if mode == "dialogue":
                     term, err = run_faulty(wd)
-                    self.check_failure(term, err, 5, "LeftOverNewListing", "_FILES.BBS", reason)
+                    self.check_failure(term, err, 5, "LeftOverNewListing", "_FILES.BBS",
+                                       ONLY_COPY, listing=None)
+                    self.assertIn("Completed: FILES.OLD (from _FILES.OLD, left by an "
+                                  "interrupted run)", term.lines())
                 else:
-                    run = subprocess.run(
-                        [BBSJOIN, "--separator=yes", "--strip-hyphens=no", wd.path],
-                        capture_output=True, env=environment(), stdin=subprocess.DEVNULL)
-                    self.assertEqual(run.returncode, 5, run.stdout)
-                    self.assertIn(b"Runtime error 005 at %s." % SITES["LeftOverNewListing"].encode(),
-                                  run.stdout)
-                    self.assertEqual(run.stderr, b"bbsjoin: %s/_FILES.BBS: %s\n" % (
-                        wd.path.encode(), reason.encode()))
-                self.assertEqual(wd.snapshot(), {b"_FILES.BBS": old, b"FILES.BBS": upload})
+                    for extra in ([], ["--dry-run"]):
+                        run = subprocess.run(
+                            [BBSJOIN, "--separator=yes", "--strip-hyphens=no"] + extra + [wd.path],
+                            capture_output=True, env=environment(), stdin=subprocess.DEVNULL)
+                        self.assertEqual(run.returncode, 5, run.stdout)
+                        self.assertIn(b"Runtime error 005 at %s." %
+                                      SITES["LeftOverNewListing"].encode(), run.stdout)
+                        self.assertEqual(run.stderr, b"bbsjoin: %s/_FILES.BBS: %s\n" % (
+                            wd.path.encode(), ONLY_COPY.encode()))
+                self.assertEqual(wd.snapshot(), {b"_FILES.BBS": left_over, b"FILES.BBS": upload,
+                                                 b"FILES.OLD": joined(listing(b"O"))})
+
+    def test_what_an_interrupted_join_left_is_written_over(self):
+        # Cut short anywhere, even inside its last line, or whole: the listing's join begins
+        # with it, so the listing still holds every entry it has.
+        data = listing(b"A", 20)
+        for cut in (0, 1, 100, len(joined(data)) - 1, len(joined(data))):
+            for mode in ("dialogue", "batch"):
+                with self.subTest(cut=cut, mode=mode), \
+                        Workdir({"FILES.BBS": data, "_FILES.BBS": joined(data)[:cut]}) as wd:
+                    if mode == "dialogue":
+                        term, err = run_faulty(wd)
+                        self.assertEqual((term.exit_code, err), (0, b""), term.text())
+                    else:
+                        run = subprocess.run(
+                            [BBSJOIN, "--separator=yes", "--strip-hyphens=no", wd.path],
+                            capture_output=True, env=environment(), stdin=subprocess.DEVNULL)
+                        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    self.assertEqual(wd.snapshot(), {b"FILES.BBS": joined(data)})
 
 
 def read_text(path):
@@ -274,10 +297,18 @@ class ChangedListingTest(unittest.TestCase):
                     **{k.encode(): v for k, v in want.items()},
                     **{b"_" + k.encode(): joined(v) for k, v in originals.items()}})
 
-                # The next run joins the changed listing afresh over its leftover new listing.
+                # The next run joins an appended listing afresh over its leftover new listing,
+                # whose bytes its join begins with. A rewritten one's no longer does: that "_"
+                # listing may be all that is left of the listing, and nothing is written over.
+                before = wd.snapshot()
                 term = run_answered(wd, "y", "n", env=environment())
-                self.assertEqual(term.exit_code, 0, term.text())
-                self.assertEqual(wd.snapshot(), {k.encode(): joined(v) for k, v in want.items()})
+                if change is append:
+                    self.assertEqual(term.exit_code, 0, term.text())
+                    self.assertEqual(wd.snapshot(),
+                                     {k.encode(): joined(v) for k, v in want.items()})
+                else:
+                    self.assertEqual(term.exit_code, 5, term.text())
+                    self.assertEqual(wd.snapshot(), before)
 
     def test_a_listing_made_during_the_run_is_not_deleted(self):
         # Made after the search passed its place: the deletion of Files.* would take it.

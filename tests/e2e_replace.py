@@ -58,10 +58,10 @@ class ReplacementTest(unittest.TestCase):
             ({"_FILES.BBS": joined(b"1"), "_files.bak": joined(b"2")},
              {"FILES.BBS": joined(b"1"), "files.bak": joined(b"2")}, []),
             # Stopped in the middle of the deletion: one old listing is gone, one is still there.
-            ({"_FILES.BBS": joined(b"1"), "FILES.BAK": listing(b"2"), "_FILES.BAK": b"partial"},
+            ({"_FILES.BBS": joined(b"1"), "FILES.BAK": listing(b"2"), "_FILES.BAK": joined(b"2")[:7]},
              {"FILES.BBS": joined(b"1"), "FILES.BAK": joined(b"2")}, ["FILES.BAK"]),
             # Stopped before the replacement, in the middle of a join.
-            ({"FILES.BBS": listing(b"1"), "_FILES.BBS": b"cut sho"},
+            ({"FILES.BBS": listing(b"1"), "_FILES.BBS": joined(b"1")[:7]},
              {"FILES.BBS": joined(b"1")}, ["FILES.BBS"]),
             # Stopped in the middle of the renaming: one new listing is in place already.
             ({"FILES.BBS": joined(b"1"), "_FILES.BAK": joined(b"2")},

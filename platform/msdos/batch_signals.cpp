@@ -13,6 +13,10 @@ bool StopRequested() {
   return msdos::BreakPending();
 }
 
+bool PipeClosed(const Error&) {
+  return false;
+}
+
 // The progress line clears itself with an ANSI sequence, which a DOS screen shows as text
 // unless ANSI.SYS is loaded: standard error never counts as a terminal here.
 bool StandardErrorIsTerminal() {

@@ -1,5 +1,6 @@
 #include "platform/batch_signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,6 +29,10 @@ void CatchStopSignals() {
 
 bool StopRequested() {
   return stop_requested != 0;
+}
+
+bool PipeClosed(const Error& error) {
+  return error.sys_errno() == EPIPE;
 }
 
 bool StandardErrorIsTerminal() {

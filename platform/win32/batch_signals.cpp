@@ -26,6 +26,10 @@ bool StopRequested() {
   return stop_requested != 0;
 }
 
+bool PipeClosed(const Error& error) {
+  return error.win32_code() == ERROR_BROKEN_PIPE || error.win32_code() == ERROR_NO_DATA;
+}
+
 bool StandardErrorIsTerminal() {
   DWORD mode;
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

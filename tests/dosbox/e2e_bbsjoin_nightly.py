@@ -16,6 +16,7 @@ LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  A
 ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256)) * 4
 REPORT = r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$"
 ANSWERS = "--separator=yes --strip-hyphens=yes"
+UPLOAD = b"NEWGAME.ZIP  A new door game\r\n"
 # Line 5 alone begins with no separator word; its start holds a code page 437 bar.
 MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
          b"  plain words \xb3 past the cut\r\n  | four words\r\n")
@@ -45,6 +46,7 @@ class NightlyTest(unittest.TestCase):
         ("autodry",
          "BBSJOIN --separator=auto --strip-hyphens=no --dry-run AMBIG > AUTODRY.LOG"),
         ("dry", "BBSJOIN --separator=yes --strip-hyphens=yes --dry-run DRY > DRY.LOG"),
+        ("only", "BBSJOIN %s ONLY CUT > ONLY.LOG" % ANSWERS),
     ]
 
     @classmethod
@@ -64,6 +66,12 @@ class NightlyTest(unittest.TestCase):
             d.write(area + "\\BBSJOIN.LCK", b"")
         d.write("AMBIG\\FILES.BBS", MIXED)
         d.write("DRY\\FILES.BBS", LISTING)
+        # A run died between the deletion and the renaming, and the upload processor made a new
+        # listing of one entry; in CUT a run died while writing its new listing.
+        d.write("ONLY\\_FILES.BBS", host_join(big_listing()[:1638], True, True))
+        d.write("ONLY\\FILES.BBS", UPLOAD)
+        d.write("CUT\\FILES.BBS", LISTING)
+        d.write("CUT\\_FILES.BBS", host_join(LISTING, True, True)[:20])
         two_days_ago = time.time() - 2 * 24 * 3600
         os.utime(d.path("OLD\\BBSJOIN.LCK"), (two_days_ago, two_days_ago))
         cls.floppy_dir = tempfile.mkdtemp(prefix="e2e-dos-floppy-")
@@ -174,6 +182,22 @@ class NightlyTest(unittest.TestCase):
                                       "  before:        | enated word",
                                       "  after:  ONE.ZIP  An entry with a hyphenated word "])
         self.assertEqual(self.drive.read("DRY\\FILES.BBS"), LISTING)
+
+    def test_a_new_listing_that_may_be_the_only_copy_is_never_written_over(self):
+        self.assertEqual(self.codes["only"], 5)
+        lines = self.log("ONLY.LOG")
+        at = lines.index("Directory: ONLY")
+        self.assertEqual(lines[at + 1], "bbsjoin: ONLY\\_FILES.BBS: not what joining FILES.BBS "
+                         "gives: it may hold the only copy of the listing as an earlier run wrote "
+                         "it; nothing in this directory was changed")
+        self.assertRegex(lines[at + 2], REPORT % 5)
+        self.assertEqual(self.drive.files("ONLY"), ["FILES.BBS", "_FILES.BBS"])
+        self.assertEqual(self.drive.read("ONLY\\_FILES.BBS"),
+                         host_join(big_listing()[:1638], True, True))
+        self.assertEqual(self.drive.read("ONLY\\FILES.BBS"), UPLOAD)
+        # What a join cut short left is written over, and the area joined.
+        self.assertEqual(self.drive.files("CUT"), ["FILES.BBS"])
+        self.assertEqual(self.drive.read("CUT\\FILES.BBS"), host_join(LISTING, True, True))
 
 
 if __name__ == "__main__":
