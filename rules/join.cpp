@@ -13,13 +13,6 @@ namespace reformat {
 
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kCtrlZ = '\x1A';
-constexpr char kBlank = ' ';
-constexpr char kHyphen = '-';
-constexpr std::string_view kLineEnd = "\r\n";
-
 // Offsets into a listing and counts of its bytes. A file on MS-DOS holds less than 4 GiB, and
 // 32 bits there take half the code of 64 in the one segment the program's code must fit.
 using Count = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
@@ -142,11 +135,6 @@ std::size_t CountNonBlanks(const char* p, const char* end) {
   const char* q = p;
   while (q < end && *q != kBlank) ++q;
   return static_cast<std::size_t>(q - p);
-}
-
-// A byte that may stand behind a Ctrl-Z that only marks the end: blank, tab, CR, LF, Ctrl-Z.
-bool IsEndFiller(char c) {
-  return c == kBlank || c == '\t' || c == kCr || c == kLf || c == kCtrlZ;
 }
 
 // The data cut into pieces of lines, a read buffer at a time: lines end at CR, CR LF or LF (a
@@ -319,6 +307,7 @@ class LineReader {
 // comes and only a few counters are carried over a refill of the read buffer. The one thing
 // that may have to be written after it has left the buffer, the first word of a continuation
 // line that turns out to have no second word in separator mode, is read again from the source.
+// A final hyphen is held until the next line's start shows whether it continues the entry.
 class Joiner {
  public:
   Joiner(LineReader& lines, OutBuffer& out, JoinFlags flags)
@@ -345,12 +334,11 @@ class Joiner {
     if (state_ != State::kLineStart) {
       if (JoinResult r = EndLine(); !r.ok()) return r;
     }
-    // The last line ends too, so that a line appended later stands on a line of its own.
-    if (out_.wrote()) {
-      if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) {
-        return {e, JoinStep::kWrite};
-      }
-    }
+    // The last line keeps its hyphen, and ends too, so that a line appended later stands on a
+    // line of its own.
+    platform::Error e = ResolveHyphen(false);
+    if (e.ok() && out_.wrote()) e = out_.Put(kLineEnd.data(), kLineEnd.size());
+    if (!e.ok()) return {e, JoinStep::kWrite};
     JoinResult done;
     done.ctrl_z_dropped = lines_.dropped_ctrl_z();
     return done;
@@ -358,18 +346,21 @@ class Joiner {
 
  private:
   // Where the current line stands. A line starts in kLineStart; a continuation line passes
-  // kLead (its indent) and, in separator mode, kWord (its first word) and kGap (the blanks
-  // behind it); once what the line writes is known to start, it is in kText.
+  // kLead (its indent) and, in separator mode behind the first entry, kWord (its first word)
+  // and kGap (the blanks behind it); once what the line writes is known to start, it is in kText.
   enum class State { kLineStart, kLead, kWord, kGap, kText };
-  // What kind of line is in kText, which says what a line that turns out empty writes.
+  // What kind of line is in kText.
   enum class Kind { kEntry, kContinuation, kSecondWord };
+
+  // Whether a continuation line drops its first word: separator mode, behind the first entry.
+  bool DropsWord() const { return flags_.separator_mode && seen_entry_; }
 
   // Joins the lines that lie whole in the read buffer, one after the other, straight into the
   // output's free space: most lines of a listing. Takes only lines that write text (an entry
-  // line with text, a continuation line with the words its answers keep) and fit the free
-  // space; stops before any other line, and at the buffer's end or a Ctrl-Z, leaving the rest
-  // to the general path. Each byte is looked at once: the indent by a count of blanks, the
-  // rest by the search for the line's end.
+  // line with text, a continuation line behind the first entry with the words its answers
+  // keep) and fit the free space; stops before any other line, and at the buffer's end or a
+  // Ctrl-Z, leaving the rest to the general path. Each byte is looked at once: the indent by a
+  // count of blanks, the rest by the search for the line's end.
   void WholeLines() {
     const char* p;
     const char* end;
@@ -378,28 +369,42 @@ class Joiner {
     char* o = free;
     char* const o_end = free + out_.Room();
     bool wrote = out_.wrote();
+    bool seen = seen_entry_;
+    bool pending = pending_hyphen_;
+    const bool strip = flags_.strip_hyphens;
     bool skip_lf = false;
     while (p < end) {
       const bool entry = *p != kBlank;
+      if (!entry && !seen) break;  // the header: a line of its own, the general way
       const char* from = entry ? p : p + CountBlanks(p, end);
       const char* stop = FindLineStop(from, end);
       if (stop == end || *stop == kCtrlZ) break;
       const char* q = stop;
       while (q > from && q[-1] == kBlank) --q;
       if (q == from) break;  // empty or blanks only
-      const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
+      const bool hold = EndsInHyphen(from, q, strip);
       const char* text_end = hold ? q - 1 : q;
       if (!entry && flags_.separator_mode) {
-        from += CountNonBlanks(from, q);
-        from += CountBlanks(from, q);
+        const char* word_end = from + CountNonBlanks(from, q);
+        if (word_end == q) break;  // one word only
+        from = word_end + CountBlanks(word_end, q);
       }
-      if (from >= text_end) break;  // a lone hyphen, or a word too few for separator mode
+      if (from >= text_end) break;  // a lone hyphen, or a piece that is its hyphen alone
       const std::size_t n = static_cast<std::size_t>(text_end - from);
-      if (n + 3 > static_cast<std::size_t>(o_end - o)) break;
-      if (entry && wrote) {
-        o[0] = kCr;
-        o[1] = kLf;
+      if (n + 5 > static_cast<std::size_t>(o_end - o)) break;
+      if (pending && entry) {  // the line before keeps its hyphen
+        o[0] = kHyphen;
+        o[1] = kBlank;
         o += 2;
+      }
+      pending = hold;
+      if (entry) {
+        if (wrote) {
+          o[0] = kCr;
+          o[1] = kLf;
+          o += 2;
+        }
+        seen = true;
       }
       CopyBytes(o, from, n);
       o += n;
@@ -411,6 +416,8 @@ class Joiner {
     out_.Commit(static_cast<std::size_t>(o - free));
     lines_.Take(p);
     if (skip_lf) lines_.SkipLf();
+    seen_entry_ = seen;
+    pending_hyphen_ = pending;
   }
 
   // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
@@ -418,27 +425,55 @@ class Joiner {
   platform::Error WholeLine(const char* p, const char* stop) {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
-    if (q == p) return out_.PutByte(kBlank);  // nothing but blanks, or an empty line
-    const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
-    const char* text_end = hold ? q - 1 : q;
-    const char* from = p;  // where the written text starts
-    if (*p != kBlank) {
-      if (text_end == p) return platform::Error();  // a lone hyphen: no text, no entry
-      // Whatever stands before the first entry is a line of its own.
+    const LineKind kind =
+        KindOf(q > p ? *p : kBlank, static_cast<std::size_t>(q - p), flags_.strip_hyphens);
+    if (platform::Error e = ResolveHyphen(Continues(kind)); !e.ok()) return e;
+    if (kind == LineKind::kLoneHyphen) return platform::Error();
+    if (kind == LineKind::kEntry) {
       if (out_.wrote()) {
         if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
       }
-    } else {
-      const char* word = p + CountBlanks(p, q);
-      if (flags_.separator_mode) word += CountNonBlanks(word, q);
-      if (flags_.separator_mode) word += CountBlanks(word, q);
-      // With fewer words than the one dropped needs, the line is written whole.
-      if (word < text_end) from = word;
+      seen_entry_ = true;
+      return PutText(p, q);
     }
-    if (platform::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok()) {
-      return e;
+    const Piece piece = ContinuationPiece(p, q, DropsWord());
+    if (!seen_entry_) {
+      if (platform::Error e = OpenHeader(); !e.ok()) return e;
+      if (piece.kind == Piece::kBlankOnly && !header_text_) return platform::Error();
     }
+    if (piece.kind == Piece::kBlankOnly) return out_.PutByte(kBlank);
+    return PutText(piece.from, q);
+  }
+
+  // Writes a line's piece [from, q) by the hyphen rule: a final hyphen is held for the next
+  // line to decide, any other text gets its joining blank.
+  platform::Error PutText(const char* from, const char* q) {
+    const bool hold = EndsInHyphen(from, q, flags_.strip_hyphens);
+    const char* text_end = hold ? q - 1 : q;
+    if (text_end > from) {
+      if (!seen_entry_) header_text_ = true;
+      if (platform::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok())
+        return e;
+    }
+    pending_hyphen_ = hold;
     return hold ? platform::Error() : out_.PutByte(kBlank);
+  }
+
+  // The hyphen held at the end of the line before goes when this line continues the entry;
+  // otherwise it is written, with the usual blank.
+  platform::Error ResolveHyphen(bool continues) {
+    if (!pending_hyphen_) return platform::Error();
+    pending_hyphen_ = false;
+    if (continues) return platform::Error();
+    if (platform::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
+    return out_.PutByte(kBlank);
+  }
+
+  // The header's line begins with one blank, so that it still reads as a comment line.
+  platform::Error OpenHeader() {
+    if (header_open_) return platform::Error();
+    header_open_ = true;
+    return out_.PutByte(kBlank);
   }
 
   // Takes the bytes [p, stop) of the current line, which holds no line end. The states come
@@ -447,19 +482,21 @@ class Joiner {
     if (p == stop) return {};
     switch (state_) {
       case State::kLineStart:
+        // An entry line, or a lone hyphen: told apart once text shows (Start) or the line ends.
         if (*p != kBlank) {
           Begin(Kind::kEntry);
           break;
         }
-        lead_ = 0;
+        pending_hyphen_ = false;  // a continuation line: the hyphen before glues it on
+        if (!seen_entry_) {
+          if (platform::Error e = OpenHeader(); !e.ok()) return {e, JoinStep::kWrite};
+        }
         state_ = State::kLead;
         [[fallthrough]];
       case State::kLead: {
-        const std::size_t n = CountBlanks(p, stop);
-        lead_ += n;
-        p += n;
+        p += CountBlanks(p, stop);
         if (p == stop) return {};
-        if (!flags_.separator_mode) {
+        if (!DropsWord()) {
           Begin(Kind::kContinuation);
           break;
         }
@@ -477,14 +514,11 @@ class Joiner {
           word_end_ = lines_.OffsetOf(p);
         }
         if (p == stop) return {};
-        gap_ = 0;
         state_ = State::kGap;
         [[fallthrough]];
       }
       case State::kGap: {
-        const std::size_t n = CountBlanks(p, stop);
-        gap_ += n;
-        p += n;
+        p += CountBlanks(p, stop);
         if (p == stop) return {};
         Begin(Kind::kSecondWord);
         break;
@@ -511,7 +545,7 @@ class Joiner {
       held_blanks_ += static_cast<Count>(stop - p);
       return platform::Error();
     }
-    const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
+    const bool hold = EndsInHyphen(p, q, flags_.strip_hyphens);
     const char* text_end = hold ? q - 1 : q;
     if (held_hyphen_ || held_blanks_ > 0 || text_end > p) {
       if (platform::Error e = Start(); !e.ok()) return e;
@@ -527,11 +561,18 @@ class Joiner {
     return platform::Error();
   }
 
-  // The line is known to write its text: an entry line first ends the entry before it.
+  // The line is known to write its text: an entry line first settles the hyphen before it and
+  // ends the entry before it.
   platform::Error Start() {
     if (started_) return platform::Error();
     started_ = true;
-    if (kind_ != Kind::kEntry || !out_.wrote()) return platform::Error();
+    if (kind_ != Kind::kEntry) {
+      if (!seen_entry_) header_text_ = true;
+      return platform::Error();
+    }
+    seen_entry_ = true;
+    if (platform::Error e = ResolveHyphen(false); !e.ok()) return e;
+    if (!out_.wrote()) return platform::Error();
     return out_.Put(kLineEnd.data(), kLineEnd.size());
   }
 
@@ -544,32 +585,39 @@ class Joiner {
     held_blanks_ = 0;
     platform::Error e;
     switch (state) {
-      case State::kLineStart:  // an empty line
-      case State::kLead:       // blanks alone: nothing is left of them but the joining blank
-        e = out_.PutByte(kBlank);
+      case State::kLineStart:  // an empty line: it continues the entry
+        pending_hyphen_ = false;
+        if (!seen_entry_) {
+          e = OpenHeader();
+          if (!header_text_) break;
+        }
+        if (e.ok()) e = out_.PutByte(kBlank);
+        break;
+      case State::kLead:  // blanks alone: nothing is left of them but the joining blank
+        if (seen_entry_ || header_text_) e = out_.PutByte(kBlank);
         break;
       case State::kWord:
-      case State::kGap: {
-        // Separator mode, one word only: the line is written whole, indent included.
-        const bool strip = flags_.strip_hyphens && word_last_ == kHyphen;
-        e = out_.PutBlanks(lead_);
-        if (e.ok()) {
-          if (JoinResult r = PutWord(word_size_ - (strip ? 1 : 0)); !r.ok()) return r;
-        }
-        if (e.ok() && !strip) e = out_.PutByte(kBlank);
-        break;
-      }
-      case State::kText:
-        if (!hyphen) {
+      case State::kGap:
+        // Separator mode, one word only: a separator alone adds a blank, as an empty line
+        // does; any other word is kept, without its indent.
+        if (word_size_ == 1 && IsSeparatorByte(static_cast<unsigned char>(word_last_))) {
           e = out_.PutByte(kBlank);
-        } else if (!started_) {
-          // The held hyphen was all the text: the line is left with fewer words than it
-          // seemed, and a continuation line is then written whole without its hyphen.
-          if (kind_ != Kind::kEntry) e = out_.PutBlanks(lead_);
-          if (e.ok() && kind_ == Kind::kSecondWord) {
-            if (JoinResult r = PutWord(word_size_); !r.ok()) return r;
-            e = out_.PutBlanks(gap_);
-          }
+        } else {
+          const bool strip = flags_.strip_hyphens && word_last_ == kHyphen;
+          if (JoinResult r = PutWord(word_size_ - (strip ? 1 : 0)); !r.ok()) return r;
+          pending_hyphen_ = strip;
+          if (!strip) e = out_.PutByte(kBlank);
+        }
+        break;
+      case State::kText:
+        if (kind_ == Kind::kEntry && !started_) {
+          // The held hyphen was all the text: a lone hyphen, which continues the entry above
+          // and adds nothing.
+          pending_hyphen_ = false;
+        } else if (hyphen) {
+          pending_hyphen_ = true;
+        } else {
+          e = out_.PutByte(kBlank);
         }
         break;
     }
@@ -616,15 +664,17 @@ class Joiner {
 
   State state_ = State::kLineStart;
   Kind kind_ = Kind::kEntry;
-  bool started_ = false;      // kText: the line has written text
-  bool held_hyphen_ = false;  // kText: a final hyphen not yet written
-  Count held_blanks_ = 0;     // kText: blanks not yet written
-  Count lead_ = 0;            // a continuation line's indent
-  Count word_offset_ = 0;     // separator mode: where the first word starts
-  Count word_size_ = 0;       // ... and its length
-  Count word_end_ = 0;        // ... and where it ends, Ctrl-Z bytes dropped inside counted
-  char word_last_ = 0;        // ... and its last byte
-  Count gap_ = 0;             // ... and the blanks behind it
+  bool started_ = false;         // kText: the line has written text
+  bool held_hyphen_ = false;     // kText: a final hyphen not yet written
+  bool pending_hyphen_ = false;  // the line before ended in a hyphen not yet written
+  bool seen_entry_ = false;      // an entry line has begun: the header is behind
+  bool header_open_ = false;     // the header's leading blank is written
+  bool header_text_ = false;     // ... and text behind it
+  Count held_blanks_ = 0;        // kText: blanks not yet written
+  Count word_offset_ = 0;        // separator mode: where the first word starts
+  Count word_size_ = 0;          // ... and its length
+  Count word_end_ = 0;           // ... and where it ends, Ctrl-Z bytes dropped inside counted
+  char word_last_ = 0;           // ... and its last byte
 };
 
 }  // namespace

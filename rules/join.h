@@ -8,14 +8,9 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "rules/line_rules.h"
 
 namespace reformat {
-
-// The two answers that steer the joining.
-struct JoinFlags {
-  bool separator_mode = false;  // drop the first word of every continuation line
-  bool strip_hyphens = false;   // remove a hyphen at the end of a line, joining without a blank
-};
 
 // Where listing bytes come from. Read fills up to `cap` bytes; *got is 0 at the end.
 // ReadAt reads from `offset` bytes into the data without moving Read's place; *got is 0 only
@@ -73,8 +68,9 @@ struct JoinResult {
   bool ok() const { return error.ok(); }
 };
 
-// Joins the listing read from `in` into `out`: every entry line with its continuation lines on
-// one output line, text before the first entry on a line of its own, each line ended by CR LF.
+// Joins the listing read from `in` into `out` by the line rules (rules/line_rules.h): every
+// entry line with its continuation lines on one output line, the header (the lines before the
+// first entry) on one line that begins with a blank, each line ended by CR LF.
 // Lines end at CR, CR LF or LF; the data ends at the source's end or before a Ctrl-Z with only
 // blanks, tabs, line ends and Ctrl-Z behind it; any other Ctrl-Z is dropped. `in_buf` and `out_buf`
 // are the read and write buffers and the only memory used, whatever the length of a line; out_buf

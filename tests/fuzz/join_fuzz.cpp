@@ -1,7 +1,8 @@
 // Fuzzes the entry joiner. The first byte picks the flags and the buffer sizes; the rest is
-// the listing. The output is checked against a plain model of the joining rules, and against
-// the rules' promises: no Ctrl-Z, no line end but CR LF, each line ended, no non-blank byte
-// lost or reordered.
+// the listing. The output of every path (whole lines, cut lines, segments through tiny
+// buffers) is checked against the reference join, and against the rules' promises: no Ctrl-Z,
+// no line end but CR LF, each line ended, no non-blank byte lost or reordered, and a second
+// join changing no line but for its trailing blanks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "rules/join.h"
 #include "rules/line_end.h"
+#include "rules/reference_join.h"
 #include "rules/survey.h"
 
 namespace {
@@ -22,60 +24,16 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-// The listing's data: a Ctrl-Z with only blanks, tabs, line ends and Ctrl-Z behind it ends it;
-// every Ctrl-Z before the last other byte is dropped.
-std::string ModelData(std::string_view listing) {
-  const std::size_t last_text = listing.find_last_not_of(std::string_view(" \t\r\n\x1a", 5));
-  std::string data;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    if (listing[i] != '\x1a') {
-      data += listing[i];
-    } else if (last_text == std::string_view::npos || i > last_text) {
-      break;
+// `joined` without the blanks in front of each line end.
+std::string WithoutTrailingBlanks(std::string_view joined) {
+  std::string kept;
+  for (char c : joined) {
+    if (c == '\r') {
+      while (!kept.empty() && kept.back() == ' ') kept.pop_back();
     }
+    kept += c;
   }
-  return data;
-}
-
-// The rules written as plainly as possible: split into lines first, then join.
-std::string ModelJoin(std::string_view listing, JoinFlags flags) {
-  const std::string kept = ModelData(listing);
-  const std::string_view data = kept;
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i < data.size()) {
-    std::size_t end = data.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(data.substr(i));
-      break;
-    }
-    lines.emplace_back(data.substr(i, end - i));
-    i = end + 1;
-    if (data[end] == '\r' && i < data.size() && data[i] == '\n') ++i;
-  }
-  std::string out;
-  for (std::string line : lines) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (flags.strip_hyphens && !line.empty() && line.back() == '-') {
-      line.pop_back();
-    } else {
-      line += ' ';
-    }
-    if (!line.empty() && line[0] != ' ') {
-      if (!out.empty()) out += "\r\n";
-      out += line;
-      continue;
-    }
-    std::size_t start = line.find_first_not_of(' ');  // first word
-    if (flags.separator_mode && start != std::string::npos) {
-      std::size_t gap = line.find(' ', start);
-      std::size_t second = gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
-      start = second;
-    }
-    out += start == std::string::npos ? line : line.substr(start);
-  }
-  if (!out.empty()) out += "\r\n";
-  return out;
+  return kept;
 }
 
 std::string Ink(std::string_view s) {
@@ -113,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
 
   const std::string out = reformat::JoinText(listing, flags);
-  Require(out == ModelJoin(listing, flags));
+  Require(out == reformat::ReferenceJoin(listing, flags).text);
 
   reformat::MemorySource source(listing, in_size);
   reformat::MemorySink sink;
@@ -131,7 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   reformat::SurveyScanner survey(flags.strip_hyphens);
   survey.Feed(out);
   Require(survey.Finish().AlreadyJoined());
-  const std::string in_ink = Ink(ModelData(listing));
+  // Joined again, as a nightly run does once uploads are appended: every line stays, unless
+  // an entry was left as a lone hyphen, which the hyphen rule then takes.
+  if (("\r\n" + WithoutTrailingBlanks(out)).find("\r\n-\r\n") == std::string::npos ||
+      !flags.strip_hyphens) {
+    Require(WithoutTrailingBlanks(reformat::JoinText(out, flags)) == WithoutTrailingBlanks(out));
+  }
+  const std::string in_ink = Ink(reformat::ReferenceData(listing));
   if (!flags.separator_mode && !flags.strip_hyphens) {
     Require(Ink(out) == in_ink);
   } else {
