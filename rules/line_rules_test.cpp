@@ -18,8 +18,8 @@ TEST(LineRulesTest, LettersAndDigitsOfCodePage437) {
     EXPECT_TRUE(IsLetterOrDigit(static_cast<unsigned char>(c))) << std::hex << c;
   }
   // Cent, pound, yen, peseta, box bars, blocks, math signs, punctuation, controls.
-  for (int c : {0x9B, 0x9C, 0x9D, 0x9E, 0xB3, 0xBA, 0xC4, 0xCD, 0xDB, 0xB0, 0xEC, 0xF1, 0xF8,
-                0xFA, 0xFE, 0xFF, 0x7C, 0x2B, 0x2D, 0x2A, 0x23, 0x09, 0x00, 0x7F}) {
+  for (int c : {0x9B, 0x9C, 0x9D, 0x9E, 0xB3, 0xBA, 0xC4, 0xCD, 0xDB, 0xB0, 0xEC, 0xF1,
+                0xF8, 0xFA, 0xFE, 0xFF, 0x7C, 0x2B, 0x2D, 0x2A, 0x23, 0x09, 0x00, 0x7F}) {
     EXPECT_FALSE(IsLetterOrDigit(static_cast<unsigned char>(c))) << std::hex << c;
   }
   EXPECT_FALSE(IsSeparatorByte(' '));
@@ -75,14 +75,17 @@ TEST(LineRulesTest, WhatAContinuationLineLeaves) {
 }
 
 TEST(ReferenceJoinTest, DataAndLines) {
-  EXPECT_EQ(ReferenceData("a\x1a" "b\r\n\x1a \r\n"), "ab\r\n");
+  EXPECT_EQ(ReferenceData("a\x1a"
+                          "b\r\n\x1a \r\n"),
+            "ab\r\n");
   EXPECT_EQ(ReferenceLines("a\r\nb\rc\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(ReferenceLines("a\r\n\n"), (std::vector<std::string>{"a", ""}));
   EXPECT_TRUE(ReferenceLines("").empty());
 }
 
 TEST(ReferenceJoinTest, NamesTheFirstInputLineOfEachJoinedLine) {
-  const ReferenceResult r = ReferenceJoin("\r\n Welcome\r\nA x\r\n  y\r\n-\r\nB z\r\n", {false, true});
+  const ReferenceResult r =
+      ReferenceJoin("\r\n Welcome\r\nA x\r\n  y\r\n-\r\nB z\r\n", {false, true});
   EXPECT_EQ(r.text, " Welcome \r\nA x y \r\nB z \r\n");
   EXPECT_EQ(r.first_lines, (std::vector<std::uint32_t>{1, 3, 6}));
 }

@@ -91,4 +91,75 @@ ReferenceResult ReferenceJoin(std::string_view listing, JoinFlags flags) {
   return r;
 }
 
+ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens) {
+  ListingSurvey s;
+  s.bytes = listing.size();
+  const std::size_t last_text = listing.find_last_not_of(std::string_view(" \t\r\n\x1a", 5));
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i] != kCtrlZ) continue;
+    if (last_text != std::string_view::npos && i < last_text) {
+      s.ctrl_z_dropped = true;
+    } else {
+      s.end_mark = true;
+    }
+  }
+  const std::string data = ReferenceData(listing);
+  s.last_line_open = !data.empty() && !IsLineEndByte(data.back());
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == kLf) {
+      ++s.lf_ends;
+    } else if (data[i] == kCr && i + 1 < data.size() && data[i + 1] == kLf) {
+      ++s.crlf_ends;
+      ++i;
+    } else if (data[i] == kCr) {
+      ++s.cr_ends;
+    }
+  }
+  const std::vector<std::string> lines = ReferenceLines(data);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (i > 0 && (line.empty() || line[0] == kBlank)) ++s.continued_later;
+    if (Kind(line, strip_hyphens) == LineKind::kEntry) {
+      ++s.entries;
+      continue;
+    }
+    ++s.continuations;
+    // Where each word starts.
+    std::vector<std::size_t> words;
+    for (std::size_t j = 0; j < line.size(); ++j) {
+      if (line[j] != kBlank && (j == 0 || line[j - 1] == kBlank)) words.push_back(j);
+    }
+    if (s.entries == 0 || words.size() < 2) continue;
+    ++s.worded;
+    const auto number = static_cast<std::uint32_t>(i + 1);
+    const auto first = static_cast<unsigned char>(line[words[0]]);
+    auto name = [number](std::uint32_t* list) {
+      for (int k = 0; k < ListingSurvey::kNamed; ++k) {
+        if (list[k] == 0) {
+          list[k] = number;
+          return;
+        }
+      }
+    };
+    if (line[words[0] + 1] != kBlank || !IsSeparatorByte(first)) {
+      name(s.without);
+      continue;
+    }
+    if (s.separated == 0) s.separator = first;
+    if (first != s.separator) s.separators_differ = true;
+    name(first == s.separator ? s.with_first : s.with_other);
+    ++s.separated;
+    bool counted = false;
+    for (ListingSurvey::SeparatorCount& kind : s.separators) {
+      if (!counted && (kind.lines == 0 || kind.word == first)) {
+        kind.word = first;
+        ++kind.lines;
+        counted = true;
+      }
+    }
+    if (!counted) ++s.other_separators;
+  }
+  return s;
+}
+
 }  // namespace reformat

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rules/line_rules.h"
+#include "rules/survey.h"
 
 namespace reformat {
 
@@ -28,5 +29,8 @@ struct ReferenceResult {
   std::vector<std::uint32_t> first_lines;
 };
 ReferenceResult ReferenceJoin(std::string_view listing, JoinFlags flags);
+
+// What the survey of `listing` must say, every field, from the lines and their kinds.
+ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens);
 
 }  // namespace reformat

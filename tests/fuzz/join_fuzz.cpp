@@ -85,6 +85,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (out[i] == '\n') Require(i > 0 && out[i - 1] == '\r');
   }
   Require(out.empty() || out.ends_with("\r\n"));
+  // The survey, whole and without counts, fed in pieces of the input buffer's size, says what
+  // the reference says of the listing.
+  {
+    const reformat::ListingSurvey want = reformat::ReferenceSurvey(listing, flags.strip_hyphens);
+    reformat::SurveyScanner whole(flags.strip_hyphens);
+    reformat::SurveyScanner verdict(flags.strip_hyphens, false);
+    for (std::size_t at = 0; at < listing.size(); at += in_size) {
+      whole.Feed(listing.substr(at, in_size));
+      verdict.Feed(listing.substr(at, in_size));
+    }
+    const reformat::ListingSurvey got = whole.Finish();
+    const reformat::ListingSurvey fast = verdict.Finish();
+    for (const reformat::ListingSurvey* s : {&got, &fast}) {
+      Require(s->bytes == want.bytes && s->entries == want.entries &&
+              s->continuations == want.continuations &&
+              s->continued_later == want.continued_later &&
+              s->ctrl_z_dropped == want.ctrl_z_dropped && s->end_mark == want.end_mark &&
+              s->last_line_open == want.last_line_open && s->LineEnd() == want.LineEnd());
+    }
+    Require(got.worded == want.worded && got.separated == want.separated &&
+            got.Separator() == want.Separator() &&
+            std::equal(got.DisagreeingLines(), got.DisagreeingLines() + got.kNamed,
+                       want.DisagreeingLines()));
+  }
   // A second batch run keeps what the first wrote.
   reformat::SurveyScanner survey(flags.strip_hyphens);
   survey.Feed(out);
