@@ -6,16 +6,14 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/segment.h"
-#include "rules/line_end.h"
+#include "base/build_settings.h"
+#include "kernels/line_scan.h"
 
 namespace reformat {
 
 namespace {
 
-// Offsets into a listing and counts of its bytes. A file on MS-DOS holds less than 4 GiB, and
-// 32 bits there take half the code of 64 in the one segment the program's code must fit.
-using Count = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
+using Count = build::ByteCount;
 
 // Collects output in one half of out_buf and hands it to the sink a half at a time, filling
 // the other half meanwhile: the sink may still be reading the half it was given last. On
@@ -28,7 +26,7 @@ class OutBuffer {
         buf_(kWhole || buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
         other_(kWhole || buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
 
-  static constexpr bool kWhole = platform::kSmallSegment;
+  static constexpr bool kWhole = build::kSmallSegment;
 
   // Put and PutByte are inline where there is room, and call out only to flush: on MS-DOS a
   // call with its saved registers costs more than the copy of a line.
@@ -107,29 +105,9 @@ class OutBuffer {
   bool flushed_ = false;  // bytes have been handed to the sink
 };
 
-// A register's width a step (eight bytes, four on MS-DOS, where 64 bits take two registers):
-// the first byte that differs from a blank is the lowest differing byte of the word in memory
-// order.
-[[gnu::always_inline]] inline std::size_t CountBlanks(const char* p, const char* end) {
-  // MS-DOS: one string instruction, a step a byte.
-  if constexpr (platform::kSmallSegment) return CountRun(p, end, kBlank);
-  using Word = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
-  constexpr Word kBlanks = static_cast<Word>(0x2020202020202020);
-  const char* q = p;
-  while (end - q >= static_cast<std::ptrdiff_t>(sizeof(Word))) {
-    Word word;
-    // The builtin: MS-DOS's freestanding build would call the run-time's memcpy for 4 bytes.
-    __builtin_memcpy(&word, q, sizeof(Word));
-    if (const Word diff = word ^ kBlanks; diff != 0) {
-      const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                  : std::countl_zero(diff);
-      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(bits / 8);
-    }
-    q += sizeof(Word);
-  }
-  while (q < end && *q == kBlank) ++q;
-  return static_cast<std::size_t>(q - p);
-}
+using kernel::CopyBytes;
+using kernel::CountBlanks;
+using kernel::FindLineStop;
 
 std::size_t CountNonBlanks(const char* p, const char* end) {
   const char* q = p;

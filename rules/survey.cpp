@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rules/line_end.h"
+#include "kernels/line_scan.h"
 #include "rules/line_rules.h"
 
 namespace reformat {
@@ -106,7 +106,7 @@ void SurveyScanner::Text(const char* p, const char* end) {
         continue;
       }
     }
-    const char* stop = FindLineEnd(p, end);
+    const char* stop = kernel::FindLineEnd(p, end);
     LinePart(p, stop);
     if (stop == end) return;
     LineEnd(static_cast<unsigned char>(*stop));

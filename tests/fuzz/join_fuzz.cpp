@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/line_scan.h"
 #include "rules/join.h"
-#include "rules/line_end.h"
 #include "rules/reference_join.h"
 #include "rules/survey.h"
 
@@ -63,11 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The vector line-end search against the byte-wise one, from every start.
   const char* end = listing.data() + listing.size();
-  for (const char* p = listing.data(); p < end; p = reformat::FindLineEndBytewise(p, end) + 1) {
-    Require(reformat::FindLineEnd(p, end) == reformat::FindLineEndBytewise(p, end));
+  namespace portable = kernel::portable;
+  for (const char* p = listing.data(); p < end; p = portable::FindLineEndBytewise(p, end) + 1) {
+    Require(kernel::FindLineEnd(p, end) == portable::FindLineEndBytewise(p, end));
+    Require(portable::FindLineEnd(p, end) == portable::FindLineEndBytewise(p, end));
   }
-  for (const char* p = listing.data(); p < end; p = reformat::FindLineStopBytewise(p, end) + 1) {
-    Require(reformat::FindLineStop(p, end) == reformat::FindLineStopBytewise(p, end));
+  for (const char* p = listing.data(); p < end; p = portable::FindLineStopBytewise(p, end) + 1) {
+    Require(kernel::FindLineStop(p, end) == portable::FindLineStopBytewise(p, end));
+    Require(portable::FindLineStop(p, end) == portable::FindLineStopBytewise(p, end));
+  }
+  for (const char* p = listing.data(); p < end; ++p) {
+    Require(kernel::CountBlanks(p, end) == portable::CountRunBytewise(p, end, ' '));
   }
 
   const std::string out = reformat::JoinText(listing, flags);
