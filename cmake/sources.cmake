@@ -14,7 +14,7 @@ endif()
 
 # The layers above the platform, the same on every system (their programs' main.cpp apart).
 set(BBSJOIN_STRUTIL_SOURCES strutil/strutil.cpp)
-set(BBSJOIN_RULES_SOURCES rules/join.cpp rules/line_rules.cpp
+set(BBSJOIN_RULES_SOURCES rules/join.cpp rules/line_reader.cpp rules/line_rules.cpp
   rules/listing_kind.cpp rules/survey.cpp)
 # The reference join the tests and the fuzz target hold the rules' fast paths to.
 set(BBSJOIN_RULES_REFERENCE_SOURCES rules/reference_join.cpp)

@@ -8,6 +8,7 @@
 
 #include "base/build_settings.h"
 #include "kernels/line_scan.h"
+#include "rules/line_reader.h"
 
 namespace reformat {
 
@@ -65,11 +66,15 @@ class OutBuffer {
   // Whether any byte has been put.
   bool wrote() const { return flushed_ || used_ > 0; }
 
+  // How many bytes have been put in all.
+  Count Offset() const { return handed_ + used_; }
+
   platform::Error Flush() {
     if (used_ == 0) return platform::Error();
     std::size_t n = used_;
     used_ = 0;
     flushed_ = true;
+    handed_ += n;
     platform::Error e = sink_.Write(buf_.data(), n);
     std::swap(buf_, other_);
     // A buffer too small to halve is filled again at once: its bytes must be stored first.
@@ -84,6 +89,7 @@ class OutBuffer {
     // before the read buffer that holds it is filled again.
     if (n >= buf_.size()) {
       flushed_ = true;
+      handed_ += n;
       if (platform::Error e = sink_.Write(text, n); !e.ok()) return e;
       return sink_.Finish();
     }
@@ -102,6 +108,7 @@ class OutBuffer {
   std::span<char> buf_;
   std::span<char> other_;
   std::size_t used_ = 0;
+  Count handed_ = 0;      // bytes handed to the sink
   bool flushed_ = false;  // bytes have been handed to the sink
 };
 
@@ -115,169 +122,6 @@ std::size_t CountNonBlanks(const char* p, const char* end) {
   return static_cast<std::size_t>(q - p);
 }
 
-// The data cut into pieces of lines, a read buffer at a time: lines end at CR, CR LF or LF (a
-// CR LF may straddle a refill). A Ctrl-Z with nothing but blanks, tabs, line ends and Ctrl-Z
-// behind it ends the data; any other Ctrl-Z is dropped, as if it were not there. Knows where in
-// the source its buffer stands, so that text which has left the buffer can be found again.
-class LineReader {
- public:
-  // Part of a line, [p, stop) without its line end; `ends_line` when the line ends after it.
-  struct Piece {
-    const char* p = nullptr;
-    const char* stop = nullptr;
-    bool ends_line = false;
-  };
-
-  LineReader(ByteSource& in, std::span<char> buf) : in_(in), buf_(buf) {}
-
-  // The next piece, its line end taken; *more is false at the end of the data.
-  platform::Error Next(Piece* piece, bool* more) {
-    for (;;) {
-      if (pos_ == end_ || buf_[pos_] == kCtrlZ) {  // the buffer's end, or a Ctrl-Z
-        if (platform::Error e = Advance(more); !e.ok() || !*more) return e;
-        continue;
-      }
-      if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill or a dropped Ctrl-Z
-        skip_lf_ = false;
-        if (buf_[pos_] == kLf) ++pos_;
-        continue;
-      }
-      break;
-    }
-    const char* line = buf_.data() + pos_;
-    const char* end = buf_.data() + end_;
-    const char* stop = FindLineStop(line, end);
-    const bool ends_line = stop < end && *stop != kCtrlZ;
-    *piece = {line, stop, ends_line};
-    Take(ends_line ? PastLineEnd(stop, end, &skip_lf_) : stop);
-    *more = true;
-    return platform::Error();
-  }
-
-  // Where the next line starts after the line end at `stop`, before `end`. A CR that ends the
-  // bytes at hand, or stands before a Ctrl-Z, sets *skip_lf: an LF may still follow it.
-  [[gnu::always_inline]] static const char* PastLineEnd(const char* stop, const char* end,
-                                                        bool* skip_lf) {
-    const char* next = stop + 1;
-    if (*stop != kCr) return next;
-    if (next == end || *next == kCtrlZ) {
-      *skip_lf = true;
-    } else if (*next == kLf) {
-      ++next;
-    }
-    return next;
-  }
-
-  // The unread bytes at hand, [*p, *end), when a line starts at *p with nothing pending before
-  // it; false when there is an LF to skip first.
-  bool AtHand(const char** p, const char** end) const {
-    *p = buf_.data() + pos_;
-    *end = buf_.data() + end_;
-    return !skip_lf_;
-  }
-
-  // Takes the bytes before `next`, in the buffer, as read.
-  void Take(const char* next) { pos_ = static_cast<std::size_t>(next - buf_.data()); }
-
-  // After Take, that an LF may follow the CR before `next`.
-  void SkipLf() { skip_lf_ = true; }
-
-  // Whether a Ctrl-Z with text behind it was dropped.
-  bool dropped_ctrl_z() const { return dropped_; }
-
-  // Where in the source the byte at `p`, in the buffer, stands.
-  Count OffsetOf(const char* p) const { return buf_offset_ + static_cast<Count>(p - buf_.data()); }
-
-  // The `n` bytes from `offset` in the source while they are still in the buffer, else nullptr.
-  const char* Find(Count offset, Count n) const {
-    if (offset < buf_offset_ || offset + n > buf_offset_ + end_) return nullptr;
-    return buf_.data() + (offset - buf_offset_);
-  }
-
-  // Reads bytes of the source again, wherever the buffer stands.
-  platform::Error ReadAt(Count offset, char* buf, std::size_t cap, std::size_t* got) {
-    return in_.ReadAt(offset, buf, cap, got);
-  }
-
- private:
-  // Reads the next block: again from the source, up to where reading has got to, when a look
-  // past a Ctrl-Z went ahead of the buffer. Afterwards pos_ == end_ only at the source's end.
-  platform::Error Fill() {
-    buf_offset_ += end_;
-    pos_ = end_ = 0;
-    std::size_t got = 0;
-    if (buf_offset_ < read_offset_) {
-      const Count behind = read_offset_ - buf_offset_;
-      const std::size_t want = static_cast<std::size_t>(std::min<Count>(behind, buf_.size()));
-      if (platform::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
-      // The source has shrunk under us since these bytes were read.
-      if (got == 0) return platform::Error::FromErrno(EIO);
-    } else if (!source_ended_) {
-      if (platform::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
-      read_offset_ += got;
-      source_ended_ = got == 0;
-    }
-    end_ = got;
-    return platform::Error();
-  }
-
-  // At the buffer's end, fills it again; at a Ctrl-Z, drops it when text is known to follow it,
-  // else reads on, block by block, to the first byte that no end mark may have behind it.
-  // Without one the data ends at the Ctrl-Z; with one, every Ctrl-Z before it is dropped, and
-  // the bytes from this Ctrl-Z on are read again, if they have left the buffer. *more is false
-  // once the data has ended. Kept out of the line loop, whose state then stays in registers:
-  // inlined, it costs MS-DOS a kilobyte of the one segment its code must fit.
-  [[gnu::noinline]] platform::Error Advance(bool* more) {
-    *more = false;
-    if (ended_) return platform::Error();
-    if (pos_ == end_) {
-      if (platform::Error e = Fill(); !e.ok()) return e;
-      ended_ = pos_ == end_;
-      *more = !ended_;
-      return platform::Error();
-    }
-    const Count z = OffsetOf(buf_.data() + pos_);
-    *more = true;
-    if (z < drop_until_) {
-      dropped_ = true;
-      ++pos_;
-      return platform::Error();
-    }
-    for (;;) {
-      const char* p = buf_.data() + pos_;
-      const char* end = buf_.data() + end_;
-      while (p < end && IsEndFiller(*p)) ++p;
-      if (p < end) {
-        drop_until_ = OffsetOf(p);
-        if (buf_offset_ > z) {
-          buf_offset_ = z;
-          pos_ = end_ = 0;
-        }
-        return platform::Error();
-      }
-      pos_ = end_;
-      if (platform::Error e = Fill(); !e.ok()) return e;
-      if (pos_ == end_) {
-        ended_ = true;
-        *more = false;
-        return platform::Error();
-      }
-    }
-  }
-
-  ByteSource& in_;
-  std::span<char> buf_;
-  Count buf_offset_ = 0;   // offset in the source of buf_[0]
-  Count read_offset_ = 0;  // how far Read has got in the source
-  Count drop_until_ = 0;   // a Ctrl-Z before this offset is dropped
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool source_ended_ = false;
-  bool ended_ = false;  // the data has ended: the source's end, or a Ctrl-Z end mark
-  bool skip_lf_ = false;
-  bool dropped_ = false;
-};
-
 // One state machine: where the current line stands, and what it still owes the output.
 // Joins the pieces of lines a LineReader hands out, never holding a line whole. What a line adds
 // depends only on its first characters (entry or continuation line, which words to drop) and
@@ -288,8 +132,8 @@ class LineReader {
 // A final hyphen is held until the next line's start shows whether it continues the entry.
 class Joiner {
  public:
-  Joiner(LineReader& lines, OutBuffer& out, JoinFlags flags)
-      : lines_(lines), out_(out), flags_(flags) {}
+  Joiner(LineReader& lines, OutBuffer& out, JoinFlags flags, JoinObserver* observer)
+      : lines_(lines), out_(out), flags_(flags), observer_(observer) {}
 
   JoinResult Run() {
     for (;;) {
@@ -317,6 +161,7 @@ class Joiner {
     platform::Error e = ResolveHyphen(false);
     if (e.ok() && out_.wrote()) e = out_.Put(kLineEnd.data(), kLineEnd.size());
     if (!e.ok()) return {e, JoinStep::kWrite};
+    Begins(out_.Offset(), false);
     JoinResult done;
     done.ctrl_z_dropped = lines_.dropped_ctrl_z();
     return done;
@@ -329,6 +174,11 @@ class Joiner {
   enum class State { kLineStart, kLead, kWord, kGap, kText };
   // What kind of line is in kText.
   enum class Kind { kEntry, kContinuation, kSecondWord };
+
+  // Tells the observer that a joined line begins at output byte `at` with the current line.
+  void Begins(Count at, bool header) {
+    if (observer_ != nullptr) observer_->LineBegins(at, line_, header);
+  }
 
   // Whether a continuation line drops its first word: separator mode, behind the first entry.
   bool DropsWord() const { return flags_.separator_mode && seen_entry_; }
@@ -349,6 +199,8 @@ class Joiner {
     bool wrote = out_.wrote();
     bool seen = seen_entry_;
     bool pending = pending_hyphen_;
+    std::uint32_t line = line_;
+    const Count base = out_.Offset();
     const bool strip = flags_.strip_hyphens;
     bool skip_lf = false;
     while (p < end) {
@@ -383,11 +235,13 @@ class Joiner {
           o += 2;
         }
         seen = true;
+        if (observer_ != nullptr) observer_->LineBegins(base + (o - free), line, false);
       }
       CopyBytes(o, from, n);
       o += n;
       if (!hold) *o++ = kBlank;
       wrote = true;
+      ++line;
       p = LineReader::PastLineEnd(stop, end, &skip_lf);
       if (skip_lf) break;
     }
@@ -396,11 +250,18 @@ class Joiner {
     if (skip_lf) lines_.SkipLf();
     seen_entry_ = seen;
     pending_hyphen_ = pending;
+    line_ = line;
   }
 
   // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
   // as Segment and EndLine, taken in one go with nothing carried over. Most lines come here.
   platform::Error WholeLine(const char* p, const char* stop) {
+    platform::Error e = WholeLineText(p, stop);
+    ++line_;
+    return e;
+  }
+
+  platform::Error WholeLineText(const char* p, const char* stop) {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
     const LineKind kind =
@@ -412,6 +273,7 @@ class Joiner {
         if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
       }
       seen_entry_ = true;
+      Begins(out_.Offset(), false);
       return PutText(p, q);
     }
     const Piece piece = ContinuationPiece(p, q, DropsWord());
@@ -451,6 +313,7 @@ class Joiner {
   platform::Error OpenHeader() {
     if (header_open_) return platform::Error();
     header_open_ = true;
+    Begins(out_.Offset(), true);
     return out_.PutByte(kBlank);
   }
 
@@ -550,8 +413,11 @@ class Joiner {
     }
     seen_entry_ = true;
     if (platform::Error e = ResolveHyphen(false); !e.ok()) return e;
-    if (!out_.wrote()) return platform::Error();
-    return out_.Put(kLineEnd.data(), kLineEnd.size());
+    if (out_.wrote()) {
+      if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
+    }
+    Begins(out_.Offset(), false);
+    return platform::Error();
   }
 
   // Writes what the line still owes at its end, and readies the next line.
@@ -600,6 +466,7 @@ class Joiner {
         break;
     }
     if (!e.ok()) return {e, JoinStep::kWrite};
+    ++line_;
     return {};
   }
 
@@ -639,7 +506,9 @@ class Joiner {
   LineReader& lines_;
   OutBuffer& out_;
   const JoinFlags flags_;
+  JoinObserver* const observer_;
 
+  std::uint32_t line_ = 1;  // the number of the line being read, from 1
   State state_ = State::kLineStart;
   Kind kind_ = Kind::kEntry;
   bool started_ = false;         // kText: the line has written text
@@ -679,10 +548,10 @@ platform::Error MemorySink::Write(const char* data, std::size_t n) {
 }
 
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
-                      std::span<char> out_buf, JoinFlags flags) {
+                      std::span<char> out_buf, JoinFlags flags, JoinObserver* observer) {
   OutBuffer writer(out, out_buf);
   LineReader lines(in, in_buf);
-  Joiner joiner(lines, writer, flags);
+  Joiner joiner(lines, writer, flags, observer);
   JoinResult result = joiner.Run();
   if (result.ok()) {
     if (platform::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};

@@ -159,6 +159,47 @@ std::string JoinWithBuffers(std::string_view in, JoinFlags flags, std::size_t in
   return sink.text;
 }
 
+// Records where the join says its lines begin.
+class LineStarts : public JoinObserver {
+ public:
+  void LineBegins(build::ByteCount at, std::uint32_t line, bool header) override {
+    starts.push_back({at, line, header});
+  }
+  struct Start {
+    std::uint64_t at;
+    std::uint32_t line;
+    bool header;
+  };
+  std::vector<Start> starts;
+};
+
+// Through every path (whole lines, single lines, segments through tiny buffers), the join tells
+// where each joined line begins: the byte where it stands in the output and the input line it
+// begins with, as the reference has them, then the end.
+TEST(JoinStreamTest, TellsWhereEachJoinedLineBegins) {
+  for (const JoinCase& c : Cases()) {
+    const ReferenceResult want = ReferenceJoin(c.in, c.flags);
+    for (std::size_t size : {1, 2, 3, 7, 4096}) {
+      SCOPED_TRACE(std::string(c.what) + ", buffers of " + std::to_string(size));
+      MemorySource source(c.in);
+      MemorySink sink;
+      LineStarts observer;
+      std::vector<char> in_buf(size), out_buf(size);
+      ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, c.flags, &observer).ok());
+      ASSERT_EQ(observer.starts.size(), want.first_lines.size() + 1);
+      std::uint64_t at = 0;
+      for (std::size_t i = 0; i < want.first_lines.size(); ++i) {
+        EXPECT_EQ(observer.starts[i].line, want.first_lines[i]);
+        EXPECT_EQ(observer.starts[i].at, at);
+        EXPECT_EQ(observer.starts[i].header, i == 0 && !c.want.empty() && c.want[0] == ' ');
+        at = c.want.find("\r\n", at) + 2;
+      }
+      EXPECT_EQ(observer.starts.back().at, c.want.size());
+      EXPECT_FALSE(observer.starts.back().header);
+    }
+  }
+}
+
 // Line ends and Ctrl-Z split across buffer refills must read exactly as in one piece.
 TEST(JoinStreamTest, TinyBuffersGiveTheSameBytes) {
   for (const JoinCase& c : Cases()) {

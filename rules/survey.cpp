@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/build_settings.h"
 #include "kernels/line_scan.h"
 #include "rules/line_rules.h"
 
@@ -52,6 +53,11 @@ SeparatorVerdict ListingSurvey::Separator() const {
 
 void SurveyScanner::Feed(std::string_view bytes) {
   bytes_ += bytes.size();
+  // Byte by byte where the code must fit one segment, which has no room for the path below.
+  if constexpr (build::kSmallSegment) {
+    for (const char c : bytes) Special(static_cast<unsigned char>(c));
+    return;
+  }
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end) {
