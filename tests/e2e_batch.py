@@ -198,6 +198,29 @@ class JoinTreeTest(unittest.TestCase):
         self.assertEqual(out[-1], "Summary (dry run): 4 directories, 3 listings to join, "
                          "2 already joined, 0 left untouched, 0 failures")
 
+    def test_dry_run_shows_what_the_join_writes(self):
+        # A lone hyphen inside an entry, a Ctrl-Z dropped inside a word and a header: the lines
+        # shown are read by the join's own rules, and paired by where the join's lines begin.
+        listing = (b" About this area\r\n more about it\r\n"
+                   b"A.ZIP  one-\r\n-\r\n  | two\r\n"
+                   b"B.ZIP  x\x1a\x1ay\r\n  | more\r\nC.ZIP  z\r\n")
+        tree = Tree({"a/FILES.BBS": listing})
+        try:
+            r = run(["--separator=yes", "--strip-hyphens=yes", "--dry-run", "a"], tree.root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            out = r.stdout.decode().splitlines()
+            at = [line.startswith("Would join: FILES.BBS") for line in out].index(True)
+            self.assertEqual(out[at + 1:at + 9], [
+                "Ctrl-Z inside: FILES.BBS (dropped; the text behind it is part of the listing)",
+                "  before: A.ZIP  one-", "  before: -", "  before:   | two",
+                "  after:  A.ZIP  onetwo ",
+                "  before: B.ZIP  xy", "  before:   | more",
+                "  after:  B.ZIP  xy more "])
+            self.assertEqual(reference_join(listing, True, True).split(b"\r\n")[:3], [
+                b" About this area more about it ", b"A.ZIP  onetwo ", b"B.ZIP  xy more "])
+        finally:
+            tree.close()
+
     def test_directories_in_the_order_given(self):
         r = run(["--separator=no", "--strip-hyphens=no", "areas/misc", "areas/empty",
                  "areas/dos"], self.tree.root)
