@@ -200,11 +200,18 @@ std::string AutoNote(const Planned& p) {
 std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts) {
   // Enough of a line to find it by eye; three of them still leave the log line readable.
   constexpr std::size_t kStartBytes = 20;
-  std::string reason =
-      survey.separators_differ
-          ? std::string("continuation lines begin with different separator words")
-          : std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
-                " continuation lines of two or more words begin with a separator word";
+  std::string reason = std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
+                       " continuation lines of two or more words begin with a separator word (";
+  for (const ListingSurvey::SeparatorCount& kind : survey.separators) {
+    if (kind.lines == 0) break;
+    reason += "\"" +
+              platform::EscapeName(std::string_view(reinterpret_cast<const char*>(&kind.word), 1)) +
+              "\" " + std::to_string(kind.lines) + ", ";
+  }
+  if (survey.other_separators > 0) {
+    reason += "other separators " + std::to_string(survey.other_separators) + ", ";
+  }
+  reason += "a plain word " + std::to_string(survey.worded - survey.separated) + ")";
   const std::uint32_t* named = survey.DisagreeingLines();
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
     reason += i == 0 ? "; look at line " : ", line ";

@@ -12,7 +12,8 @@ platform::Error LineReader::Fill() {
   std::size_t got = 0;
   if (buf_offset_ < read_offset_) {
     const build::ByteCount behind = read_offset_ - buf_offset_;
-    const std::size_t want = static_cast<std::size_t>(std::min<build::ByteCount>(behind, buf_.size()));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<build::ByteCount>(behind, buf_.size()));
     if (platform::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
     // The source has shrunk under us since these bytes were read.
     if (got == 0) return platform::Error::FromErrno(EIO);
@@ -63,9 +64,8 @@ platform::Error LineReader::Advance(bool* more) {
   }
 }
 
-
-platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap,
-                              LineHeadFn line, void* context) {
+platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
+                              void* context) {
   LineReader lines(in, buf);
   std::string head;
   std::uint32_t number = 1;

@@ -88,7 +88,9 @@ class LineReader {
   bool dropped_ctrl_z() const { return dropped_; }
 
   // Where in the source the byte at `p`, in the buffer, stands.
-  build::ByteCount OffsetOf(const char* p) const { return buf_offset_ + static_cast<build::ByteCount>(p - buf_.data()); }
+  build::ByteCount OffsetOf(const char* p) const {
+    return buf_offset_ + static_cast<build::ByteCount>(p - buf_.data());
+  }
 
   // The `n` bytes from `offset` in the source while they are still in the buffer, else nullptr.
   const char* Find(build::ByteCount offset, build::ByteCount n) const {
@@ -130,7 +132,7 @@ class LineReader {
 // by the line reader's rules (numbers from 1; `head` the line's first bytes, at most `cap`),
 // until it returns false. A failed read is returned.
 using LineHeadFn = bool (*)(void* context, std::uint32_t number, std::string_view head);
-platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap,
-                              LineHeadFn line, void* context);
+platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
+                              void* context);
 
 }  // namespace reformat

@@ -148,6 +148,7 @@ ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens) {
     if (s.separated == 0) s.separator = first;
     if (first != s.separator) s.separators_differ = true;
     name(first == s.separator ? s.with_first : s.with_other);
+    name(s.with_separator);
     ++s.separated;
     bool counted = false;
     for (ListingSurvey::SeparatorCount& kind : s.separators) {

@@ -41,8 +41,8 @@ std::string_view ListingSurvey::LineEnd() const {
 }
 
 const std::uint32_t* ListingSurvey::DisagreeingLines() const {
-  if (separators_differ) return with_other;
-  return separated < worded - separated ? with_first : without;
+  if (separated == worded) return with_other;
+  return separated < worded - separated ? with_separator : without;
 }
 
 SeparatorVerdict ListingSurvey::Separator() const {
@@ -194,6 +194,7 @@ void SurveyScanner::EndLine() {
           survey.separators_differ = true;
         }
         Name(s_.first_word_byte == survey.separator ? survey.with_first : survey.with_other, line);
+        Name(survey.with_separator, line);
         CountSeparator(survey, s_.first_word_byte);
         ++survey.separated;
       } else {

@@ -45,10 +45,11 @@ struct ListingSurvey {
   std::uint32_t lf_ends = 0;
   // The first few continuation lines of two or more words behind the first entry (line
   // numbers from 1) of each kind: beginning with the first separator word seen, with another
-  // one, or with none.
+  // one, with any, or with none.
   static constexpr int kNamed = 3;
   std::uint32_t with_first[kNamed] = {};
   std::uint32_t with_other[kNamed] = {};
+  std::uint32_t with_separator[kNamed] = {};
   std::uint32_t without[kNamed] = {};
 
   // Nothing to join: no line after the first continues an entry, no Ctrl-Z is to be dropped,
@@ -66,8 +67,8 @@ struct ListingSurvey {
   bool NoEntryLine() const { return entries == 0 && continuations >= 2; }
   SeparatorVerdict Separator() const;
   // For an ambiguous verdict, the numbers of the first lines that disagree with the rest (0s
-  // end the list early): those with another separator word when the words differ, else those
-  // of the smaller kind, with a separator word or without.
+  // end the list early): those of the smaller kind, with a separator word or with a plain
+  // word; where every line has a separator word, those with another than the first.
   const std::uint32_t* DisagreeingLines() const;
 };
 

@@ -148,8 +148,8 @@ class JoinTreeTest(unittest.TestCase):
         self.assertIn(status_line("Files") + " (auto: separator yes)", out)  # CP437 bar
         # Line 3 is the one without a separator word, against line 2's: named with its start.
         ambiguous = ("Ambiguous separator: FILES.BBS (1 of 2 continuation lines of two or more "
-                     "words begin with a separator word; look at line 3 \"plain words that "
-                     "run...\")")
+                     "words begin with a separator word (\"|\" 1, a plain word 1); look at line 3 "
+                     "\"plain words that run...\")")
         self.assertIn(ambiguous, out)
         self.assertEqual(out[-1], "Summary: 5 directories, 3 listings joined, 2 already "
                          "joined, 0 not replaced, 0 completed, 1 left untouched, 0 failures")
