@@ -172,6 +172,7 @@ LineStarts DisagreeingStarts(const Planned& p) {
 
 bool PlanListing(const BatchOptions& options, Planned* p) {
   p->plan.flags.strip_hyphens = options.strip_hyphens;
+  p->plan.line_end = p->survey.LineEnd();
   p->plan.action = p->survey.AlreadyJoined()      ? ListingAction::kKeep
                    : p->survey.LacksOnlyLineEnd() ? ListingAction::kAddLineEnd
                                                   : ListingAction::kJoin;

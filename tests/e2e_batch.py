@@ -576,6 +576,16 @@ class NightlyRunTest(unittest.TestCase):
         self.assertIn("Already joined: FILES.BBS (left as it is)", self.nightly())
         self.assertEqual(self.tree.snapshot(), snap)
 
+    def test_a_listing_lacking_its_last_line_end_gets_its_own(self):
+        # The line end its lines use: LF for an LF listing, a lone CR for a CR listing.
+        for old, end in ((b"A.ZIP  one \nB.ZIP  two", b"\n"), (b"A.ZIP  one \rB.ZIP  two", b"\r"),
+                         (b"A.ZIP  one \nB.ZIP  two \r\nC.ZIP", b"\r\n")):
+            self.tree.write("a/FILES.BBS", old)
+            r = run(["--separator=no", "--strip-hyphens=no", "a"], self.tree.root)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            self.assertIn(b"(a line end added after its last line)", r.stdout)
+            self.assertEqual(self.tree.contents(), {"a/FILES.BBS": old + end})
+
     def test_a_header_keeps_off_the_first_entry(self):
         for first in (b" intro\r\n", b"\r\n"):
             listing = first + b"A.ZIP desc\r\n more\r\nB.ZIP x\r\n"
