@@ -62,7 +62,9 @@ AreaResult RunArea(AreaHandler& handler) {
       if (plan.action == ListingAction::kJoin) {
         read.push_back({name, JoinEntries(name, plan.flags, &ctrl_z_dropped)});
       } else {
-        read.push_back({name, KeepListing(name, plan.action == ListingAction::kAddLineEnd)});
+        read.push_back({name, KeepListing(name, plan.action == ListingAction::kAddLineEnd
+                                                    ? plan.line_end
+                                                    : std::string_view())});
       }
       handler.Written(name, plan, ctrl_z_dropped);
     }

@@ -17,12 +17,13 @@ namespace reformat {
 enum class ListingAction {
   kJoin,  // its entries joined into "_" + name
   kKeep,  // its bytes copied unchanged into "_" + name, so the replacement puts it back as it is
-  kAddLineEnd,  // copied as kKeep, with CR LF added after its last line, which had none
+  kAddLineEnd,  // copied as kKeep, with `line_end` added after its last line, which had none
 };
 
 struct ListingPlan {
   ListingAction action = ListingAction::kJoin;
   JoinFlags flags;
+  std::string_view line_end = kLineEnd;  // kAddLineEnd: the line end the listing's lines use
 };
 
 // The caller's side of an area's run: its lines and its decisions. A failure inside these calls

@@ -142,11 +142,12 @@ TEST_F(JoinEntriesTest, MemoryStaysFlatOnHugeLines) {
     std::uintmax_t want_size;
   };
   const HugeCase cases[] = {
-      {"one line, no line end", "A.ZIP ", "x", "-", "1", "A.ZIP xxx", "xxx\r\n", kHuge + 8},
+      // The last line keeps its hyphen, with the joining blank.
+      {"one line, no line end", "A.ZIP ", "x", "-", "1", "A.ZIP xxx", "xx- \r\n", kHuge + 10},
       {"blanks inside a line", "B.ZIP x", " ", "y  ", "1", "B.ZIP x  ", "  y \r\n", kHuge + 11},
-      // Separator mode writes a one-word continuation line whole: the word is fetched again.
-      {"continuation of a single word", "A x\r\n  |", "w", "", "1", "A x   |ww", "www \r\n",
-       kHuge + 10},
+      // Separator mode keeps a one-word continuation line's word: it is fetched again.
+      {"continuation of a single word", "A x\r\n  |", "w", "", "1", "A x |ww", "www \r\n",
+       kHuge + 8},
       {"continuation without separators", "A x\r\n", " ", "tail", "0", "A x tail ", "tail \r\n",
        11},
       // A Ctrl-Z's look past it reads on over the blanks behind it, and then reads them again.

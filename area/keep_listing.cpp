@@ -20,12 +20,10 @@ constexpr NewListingSites kKeepSites = {
     site::kKeepCloseListing, site::kKeepSyncNewListing,  site::kKeepCloseNewListing,
 };
 
-constexpr char kLineEnd[] = "\r\n";
-
 // Byte for byte, to the listing's end.
 class Copy : public NewListingStep {
  public:
-  explicit Copy(bool add_line_end) : add_line_end_(add_line_end) {}
+  explicit Copy(std::string_view line_end) : line_end_(line_end) {}
 
   platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
     // Read into the read and the write buffer by turns, each block stored behind the reading
@@ -44,8 +42,8 @@ class Copy : public NewListingStep {
       if (!write_error.ok()) break;
       copied += got;
     }
-    if (read_error.ok() && write_error.ok() && add_line_end_) {
-      write_error = sink.Write(kLineEnd, 2);
+    if (read_error.ok() && write_error.ok() && !line_end_.empty()) {
+      write_error = sink.Write(line_end_.data(), line_end_.size());
     }
     // Every block is stored before a failure is reported: the buffers are the next step's.
     if (platform::Error e = sink.Finish(); write_error.ok()) write_error = e;
@@ -58,13 +56,13 @@ class Copy : public NewListingStep {
   }
 
  private:
-  bool add_line_end_;
+  std::string_view line_end_;
 };
 
 }  // namespace
 
-platform::FileIdentity KeepListing(const std::string& Name, bool add_line_end) {
-  Copy copy(add_line_end);
+platform::FileIdentity KeepListing(const std::string& Name, std::string_view line_end) {
+  Copy copy(line_end);
   return MakeNewListing(Name, kKeepSites, copy);
 }
 

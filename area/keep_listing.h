@@ -9,11 +9,11 @@
 namespace reformat {
 
 // Copies listing `Name` byte for byte into "_" + Name, created like a joined new listing
-// (never through a symbolic link, the old listing's permissions, flushed to disk), with CR LF
-// after the copy when `add_line_end`, and returns the identity of what was copied. A failed file
+// (never through a symbolic link, the old listing's permissions, flushed to disk), with
+// `line_end` after the copy, and returns the identity of what was copied. A failed file
 // operation goes through platform::RunError; files left open then are closed by the next call, or
 // by ResetKeepListing.
-platform::FileIdentity KeepListing(const std::string& Name, bool add_line_end = false);
+platform::FileIdentity KeepListing(const std::string& Name, std::string_view line_end = {});
 
 // Closes the files a failed KeepListing left open (errors are ignored): on Windows an open
 // file stops the command processor from deleting or renaming it.

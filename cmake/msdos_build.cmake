@@ -39,7 +39,8 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 bbsjoin_paths(msdos_runtime_sources BBSJOIN_MSDOS_RUNTIME_SOURCES)
 add_library(msdos_runtime OBJECT ${msdos_runtime_sources})
-target_include_directories(msdos_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(msdos_runtime PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+  ${CMAKE_CURRENT_SOURCE_DIR}/kernels/${BBSJOIN_MSDOS_KERNEL})
 
 function(bbsjoin_dos_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "EXE" "STACK_SIZE" "SOURCES")
@@ -75,7 +76,7 @@ bbsjoin_dos_program(SCREEN SOURCES tests/dosbox/screen.cpp)
 bbsjoin_dos_program(TRAP SOURCES tests/dosbox/trap.cpp)
 # The line-end searches, counted runs and copy as BBSJOIN.EXE runs them, against the byte-wise
 # reference (tests/dosbox/e2e_dos_runtime.py).
-bbsjoin_dos_program(LINES SOURCES tests/dosbox/line_end_check.cpp rules/line_end.cpp)
+bbsjoin_dos_program(LINES SOURCES tests/dosbox/line_end_check.cpp)
 target_include_directories(lines PRIVATE ${PROJECT_SOURCE_DIR})
 # The benchmark's floor: a block copy in 32 KiB reads and writes (bench/dosbox_join).
 bbsjoin_dos_program(BCOPY SOURCES bench/dos_block_copy.cpp)

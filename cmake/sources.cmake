@@ -2,10 +2,22 @@
 # CMakeLists.txt, cmake/msdos_build.cmake, tests/CMakeLists.txt). A file is in a build because a
 # list here names it, never because of its name. Paths are relative to the source tree.
 
+# The CPU kernels' side (kernels/<side>/line_scan_impl.h), chosen by the target's processor and
+# put on the include path: the 386's string instructions for MS-DOS, SSE2 on x86-64, the
+# portable side elsewhere.
+set(BBSJOIN_MSDOS_KERNEL i386)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(BBSJOIN_KERNEL sse2)
+else()
+  set(BBSJOIN_KERNEL portable)
+endif()
+
 # The layers above the platform, the same on every system (their programs' main.cpp apart).
 set(BBSJOIN_STRUTIL_SOURCES strutil/strutil.cpp)
-set(BBSJOIN_RULES_SOURCES rules/join.cpp rules/line_end.cpp rules/listing_kind.cpp
-  rules/survey.cpp)
+set(BBSJOIN_RULES_SOURCES rules/join.cpp rules/line_reader.cpp rules/line_rules.cpp
+  rules/listing_kind.cpp rules/survey.cpp)
+# The reference join the tests and the fuzz target hold the rules' fast paths to.
+set(BBSJOIN_RULES_REFERENCE_SOURCES rules/reference_join.cpp)
 set(BBSJOIN_AREA_SOURCES area/area.cpp area/change_check.cpp area/complete.cpp
   area/file_source.cpp area/join_entries.cpp area/keep_listing.cpp area/left_over.cpp
   area/listing_buffers.cpp area/new_listing.cpp area/new_listing_sink.cpp area/replace.cpp
@@ -55,8 +67,8 @@ set(BBSJOIN_MSDOS_RUNTIME_EXTRA_SOURCES platform/msdos/runtime/libc.cpp
   platform/msdos/runtime/jump.S)
 
 # Unit tests, beside the code they test: those every host runs, and each system's own.
-set(BBSJOIN_UNIT_TESTS strutil/strutil_test.cpp rules/join_test.cpp rules/line_end_test.cpp
-  rules/listing_kind_test.cpp rules/survey_test.cpp area/change_check_test.cpp
+set(BBSJOIN_UNIT_TESTS strutil/strutil_test.cpp kernels/line_scan_test.cpp rules/join_test.cpp
+  rules/line_rules_test.cpp rules/listing_kind_test.cpp rules/survey_test.cpp area/change_check_test.cpp
   area/complete_test.cpp area/file_source_test.cpp area/left_over_test.cpp area/replace_test.cpp
   front/batch_test.cpp front/options_test.cpp platform/dir_search_test.cpp
   platform/environment_test.cpp platform/error_test.cpp platform/exec_test.cpp

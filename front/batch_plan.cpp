@@ -12,6 +12,7 @@
 #include "area/sites.h"
 #include "platform/file.h"
 #include "rules/join.h"
+#include "rules/line_reader.h"
 #include "rules/listing_kind.h"
 
 namespace reformat {
@@ -20,93 +21,100 @@ namespace {
 
 platform::File SurveyFile;
 
+// Counts the joined bytes.
+class CountingBytes : public ByteSink {
+ public:
+  platform::Error Write(const char*, std::size_t n) override {
+    bytes += n;
+    return platform::Error();
+  }
+  std::size_t bytes = 0;  // a listing's size fits, as the survey's count does
+};
+
 // Bytes of a line kept for the log.
 constexpr std::size_t kLineBytes = 80;
 // What the log shows of a line behind its label: a screen line of 78 columns.
 constexpr std::size_t kShownColumns = 68;
 
-// Counts the joined bytes, and keeps the start of the joined lines a dry run shows.
-class CountingSink : public ByteSink {
+// The entries of a listing the join changes: those whose joined line takes two or more input
+// lines, as the join itself tells where its lines begin. The first kShown are kept.
+class ChangedEntries : public JoinObserver {
  public:
+  static constexpr int kShown = 3;
+  struct Entry {
+    std::uint32_t line = 0;   // its first input line, from 1
+    std::uint32_t lines = 0;  // how many input lines it takes
+    std::size_t at = 0;       // where its joined line begins in the joined listing
+    std::size_t size = 0;     // and how many bytes it has, without its line end
+  };
+
+  void LineBegins(build::ByteCount at, std::uint32_t line, bool header) override {
+    if (count < kShown && entry_ && line - line_ >= 2) {
+      entries[count++] = {line_, line - line_, at_, at - at_ - 2};
+    }
+    entry_ = !header;
+    line_ = line;
+    at_ = at;
+  }
+
+  Entry entries[kShown];
+  int count = 0;
+
+ private:
+  bool entry_ = false;
+  std::uint32_t line_ = 0;
+  std::size_t at_ = 0;
+};
+
+// Counts the joined bytes, and keeps the start of the joined lines of the entries given.
+class ShownSink : public ByteSink {
+ public:
+  explicit ShownSink(const ChangedEntries& changed) : changed_(changed) {}
   platform::Error Write(const char* data, std::size_t n) override {
-    bytes += n;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (data[i] == '\n') {
-        ++line_;
-      } else if (data[i] != '\r' && wanted_ < kShown && line_ == wanted[wanted_] &&
-                 text[wanted_].size() < kShownColumns) {
-        text[wanted_] += data[i];
+    for (std::size_t i = 0; i < n; ++i, ++bytes) {
+      for (int k = 0; k < changed_.count; ++k) {
+        const ChangedEntries::Entry& e = changed_.entries[k];
+        if (bytes - e.at < std::min(e.size, kShownColumns)) text[k] += data[i];
       }
-      if (wanted_ < kShown && line_ > wanted[wanted_]) ++wanted_;
     }
     return platform::Error();
   }
-  static constexpr int kShown = 3;
   std::size_t bytes = 0;  // a listing's size fits, as the survey's count does
-  std::uint32_t wanted[kShown] = {~0u, ~0u, ~0u};  // joined line numbers from 0, ascending
-  std::string text[kShown];
+  std::string text[ChangedEntries::kShown];
 
  private:
-  std::uint32_t line_ = 0;
-  int wanted_ = 0;
+  const ChangedEntries& changed_;
 };
 
-// Joins listing `name` into `sink`, which keeps no more than it counts and shows; returns
-// whether the join dropped a Ctrl-Z.
-bool JoinInto(const std::string& name, JoinFlags flags, CountingSink* sink) {
+// Joins listing `name` into `sink`, telling `observer`; returns whether the join dropped a
+// Ctrl-Z.
+bool JoinInto(const std::string& name, JoinFlags flags, ByteSink* sink, JoinObserver* observer) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   FileSource source(SurveyFile);
   const JoinResult result =
-      JoinStream(source, ListingReadBuffer(), *sink, ListingWriteBuffer(), flags);
+      JoinStream(source, ListingReadBuffer(), *sink, ListingWriteBuffer(), flags, observer);
   Check(result.error, site::kSurveyReadListing, name);
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
   return result.ctrl_z_dropped;
 }
 
-// Calls `line(context, number, text)` for each line of listing `name` (numbers from 1, as the
-// survey counts them; the text without its line end, cut to kLineBytes) until it returns false.
-// Out of line behind a plain function pointer, so that its loop is not copied into the caller:
-// BBSJOIN.EXE's code segment has little room.
-using LineFn = bool (*)(void* context, std::uint32_t number, std::string_view text);
-void ForEachLine(const std::string& name, LineFn line, void* context) {
-  (void)SurveyFile.Close();
-  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
-  const std::span<char> buf = ListingReadBuffer();
-  std::string text;
-  std::uint32_t number = 1;
-  bool skip_lf = false;
-  bool go_on = true;
-  for (std::size_t got = 1; go_on && got != 0;) {
-    Check(SurveyFile.Read(buf.data(), buf.size(), &got), site::kSurveyReadListing, name);
-    for (std::size_t i = 0; go_on && i < got; ++i) {
-      const char c = buf[i];
-      if (skip_lf && c == '\n') {
-        skip_lf = false;
-        continue;
-      }
-      skip_lf = c == '\r';
-      if (c == '\r' || c == '\n') {
-        go_on = line(context, number++, text);
-        text.clear();
-      } else if (text.size() < kLineBytes) {
-        text += c;
-      }
-    }
-  }
-  if (go_on && !text.empty()) line(context, number, text);
-  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
-}
-
-// The same with a lambda `line(number, text)`.
+// Calls `line(number, text)` for each line of listing `name`, read by the join's own line
+// reader (numbers from 1, as the survey counts them; the text cut to kLineBytes), until it
+// returns false.
 template <typename Fn>
 void ForEachLine(const std::string& name, Fn line) {
-  ForEachLine(
-      name,
+  (void)SurveyFile.Close();
+  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  FileSource source(SurveyFile);
+  const platform::Error e = ReadLineHeads(
+      source, ListingReadBuffer(), kLineBytes,
       [](void* context, std::uint32_t number, std::string_view text) {
         return (*static_cast<Fn*>(context))(number, text);
       },
       &line);
+  Check(e, site::kSurveyReadListing, name);
+  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
 }
 
 // `text` as the log shows it after a label: escaped, cut to the screen.
@@ -164,6 +172,7 @@ LineStarts DisagreeingStarts(const Planned& p) {
 
 bool PlanListing(const BatchOptions& options, Planned* p) {
   p->plan.flags.strip_hyphens = options.strip_hyphens;
+  p->plan.line_end = p->survey.LineEnd();
   p->plan.action = p->survey.AlreadyJoined()      ? ListingAction::kKeep
                    : p->survey.LacksOnlyLineEnd() ? ListingAction::kAddLineEnd
                                                   : ListingAction::kJoin;
@@ -192,11 +201,18 @@ std::string AutoNote(const Planned& p) {
 std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts) {
   // Enough of a line to find it by eye; three of them still leave the log line readable.
   constexpr std::size_t kStartBytes = 20;
-  std::string reason =
-      survey.separators_differ
-          ? std::string("continuation lines begin with different separator words")
-          : std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
-                " continuation lines of two or more words begin with a separator word";
+  std::string reason = std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
+                       " continuation lines of two or more words begin with a separator word (";
+  for (const ListingSurvey::SeparatorCount& kind : survey.separators) {
+    if (kind.lines == 0) break;
+    reason += "\"" +
+              platform::EscapeName(std::string_view(reinterpret_cast<const char*>(&kind.word), 1)) +
+              "\" " + std::to_string(kind.lines) + ", ";
+  }
+  if (survey.other_separators > 0) {
+    reason += "other separators " + std::to_string(survey.other_separators) + ", ";
+  }
+  reason += "a plain word " + std::to_string(survey.worded - survey.separated) + ")";
   const std::uint32_t* named = survey.DisagreeingLines();
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
     reason += i == 0 ? "; look at line " : ", line ";
@@ -208,46 +224,33 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
 }
 
 void ShowDryRun(BatchLog& out, const Planned& p) {
-  constexpr std::size_t kLines = 4;  // of an entry's lines, shown before it
-  CountingSink sink;
-  std::vector<std::string> before[CountingSink::kShown];
-  std::vector<std::string> current;  // the first lines of the entry being read
-  int shown = 0;
-  std::uint32_t entries = 0;  // entry lines seen
-  bool header = false;        // lines before the first entry: joined into a line of their own
-  std::size_t lines = 0;      // of the current entry
-  // Called at each entry line and at the end: the entry before, if it had continuation lines.
-  auto done = [&] {
-    if (lines > 1) {
-      sink.wanted[shown] = entries - 1 + (header ? 1 : 0);
-      before[shown++] = std::move(current);
-    }
-    current.clear();
-    lines = 0;
-  };
-  ForEachLine(p.name, [&](std::uint32_t, std::string_view text) {
-    if (!text.empty() && text[0] != ' ') {
-      done();
-      if (shown == CountingSink::kShown) return false;
-      ++entries;
-    } else if (entries == 0) {
-      header = true;
-      return true;
-    }
-    if (lines++ < kLines) current.emplace_back(text);
-    return true;
-  });
-  if (shown < CountingSink::kShown) done();
-  const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &sink);
+  constexpr std::uint32_t kLines = 4;  // of an entry's lines, shown before it
+  ChangedEntries changed;
+  CountingBytes counted;
+  const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);
   out.Line("Would join: " + platform::EscapeName(p.name) + " (entries " +
            std::to_string(p.survey.entries) + ", continuation lines " +
            std::to_string(p.survey.continuations) + ", bytes " + std::to_string(p.survey.bytes) +
-           " before, " + std::to_string(sink.bytes) + " after" +
+           " before, " + std::to_string(counted.bytes) + " after" +
            (p.by_auto ? ", " + AutoNote(p) : "") + ")");
   if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(p.name));
-  for (int i = 0; i < shown; ++i) {
+  if (changed.count == 0) return;
+  ShownSink shown(changed);
+  JoinInto(p.name, p.plan.flags, &shown, nullptr);
+  std::vector<std::string> before[ChangedEntries::kShown];
+  ForEachLine(p.name, [&](std::uint32_t number, std::string_view text) {
+    for (int i = 0; i < changed.count; ++i) {
+      const ChangedEntries::Entry& e = changed.entries[i];
+      if (number >= e.line && number < e.line + std::min(e.lines, kLines)) {
+        before[i].emplace_back(text);
+      }
+    }
+    const ChangedEntries::Entry& last = changed.entries[changed.count - 1];
+    return number + 1 < last.line + std::min(last.lines, kLines);
+  });
+  for (int i = 0; i < changed.count; ++i) {
     for (const std::string& line : before[i]) out.Line("  before: " + Shown(line));
-    out.Line("  after:  " + Shown(sink.text[i]));
+    out.Line("  after:  " + Shown(shown.text[i]));
   }
 }
 

@@ -78,29 +78,31 @@ TEST(BatchTest, ChildPathJoinsWithTheSystemsSeparatorNeverDoubled) {
   }
 }
 
+// A survey of the listing `text` names, as the reason line's test needs it.
+ListingSurvey Surveyed(std::string_view text) {
+  SurveyScanner scanner(false);
+  scanner.Feed(text);
+  return scanner.Finish();
+}
+
 TEST(BatchTest, AmbiguityReasonNamesTheCountsAndTheLinesThatDisagree) {
-  ListingSurvey s;
-  s.worded = 5;
-  s.separated = 2;
-  s.separator = '|';
-  s.with_first[0] = 4;
-  s.with_first[1] = 9;
-  s.without[0] = 2;
-  EXPECT_EQ(AmbiguityReason(s, {"| two words", "| twenty bytes exact", ""}),
-            "2 of 5 continuation lines of two or more words begin with a separator word; "
-            "look at line 4 \"| two words\", line 9 \"| twenty bytes exact\"");
-  s.separated = 4;
+  // Fewer with a separator word: those are named; more: the plain ones are.
+  ListingSurvey s =
+      Surveyed("A x\r\n  plain one\r\n  | two words\r\n  plain two\r\n  plain three\r\n");
+  EXPECT_EQ(AmbiguityReason(s, {"| two words", "", ""}),
+            "1 of 4 continuation lines of two or more words begin with a separator word (\"|\" 1, "
+            "a plain word 3); look at line 3 \"| two words\"");
+  s = Surveyed("A x\r\n  | one\r\n  plain words\r\n  | two\r\n  + three\r\n");
   EXPECT_EQ(AmbiguityReason(s, {"plain words"}),
-            "4 of 5 continuation lines of two or more words begin with a separator word; "
-            "look at line 2 \"plain words\"");
-  s.separators_differ = true;
-  s.with_other[0] = 7;
-  s.with_other[1] = 8;
-  s.with_other[2] = 12;
-  // Cut after 20 bytes, escaped as a name is, and an empty start shown as such.
+            "3 of 4 continuation lines of two or more words begin with a separator word (\"|\" 2, "
+            "\"+\" 1, a plain word 1); look at line 3 \"plain words\"");
+  // Every line with a separator word, but not the same one: the others are named, cut after
+  // 20 bytes, escaped as a name is, and an empty start shown as such.
+  s = Surveyed("A x\r\n  | a\r\n  + b\r\n  \xb3 c\r\n  | d\r\n  : e\r\n  ! f\r\n  ? g\r\n");
   EXPECT_EQ(AmbiguityReason(s, {"+ one byte too many!!", "\xb3 a bar \x01", ""}),
-            "continuation lines begin with different separator words; look at line 7 "
-            "\"+ one byte too many!...\", line 8 \"\\xB3 a bar \\x01\", line 12 \"\"");
+            "7 of 7 continuation lines of two or more words begin with a separator word (\"|\" 2, "
+            "\"+\" 1, \"\\xB3\" 1, \":\" 1, other separators 2, a plain word 0); look at line 3 "
+            "\"+ one byte too many!...\", line 4 \"\\xB3 a bar \\x01\", line 6 \"\"");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/segment.h"
+#include "base/build_settings.h"
 
 namespace platform {
 
@@ -86,7 +86,8 @@ class Error {
   constexpr Error(int code, int errnum, unsigned long win32 = 0)
       : code_(code), system_(errnum, win32) {}
   int code_ = 0;
-  [[no_unique_address]] std::conditional_t<kSmallSegment, NoSystemError, SystemError> system_{0, 0};
+  [[no_unique_address]] std::conditional_t<build::kSmallSegment, NoSystemError, SystemError>
+      system_{0, 0};
 };
 
 }  // namespace platform

@@ -6,23 +6,15 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/segment.h"
-#include "rules/line_end.h"
+#include "base/build_settings.h"
+#include "kernels/line_scan.h"
+#include "rules/line_reader.h"
 
 namespace reformat {
 
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kCtrlZ = '\x1A';
-constexpr char kBlank = ' ';
-constexpr char kHyphen = '-';
-constexpr std::string_view kLineEnd = "\r\n";
-
-// Offsets into a listing and counts of its bytes. A file on MS-DOS holds less than 4 GiB, and
-// 32 bits there take half the code of 64 in the one segment the program's code must fit.
-using Count = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
+using Count = build::ByteCount;
 
 // Collects output in one half of out_buf and hands it to the sink a half at a time, filling
 // the other half meanwhile: the sink may still be reading the half it was given last. On
@@ -35,7 +27,7 @@ class OutBuffer {
         buf_(kWhole || buf.size() < 2 ? buf : buf.first(buf.size() / 2)),
         other_(kWhole || buf.size() < 2 ? buf : buf.subspan(buf.size() / 2, buf.size() / 2)) {}
 
-  static constexpr bool kWhole = platform::kSmallSegment;
+  static constexpr bool kWhole = build::kSmallSegment;
 
   // Put and PutByte are inline where there is room, and call out only to flush: on MS-DOS a
   // call with its saved registers costs more than the copy of a line.
@@ -74,11 +66,15 @@ class OutBuffer {
   // Whether any byte has been put.
   bool wrote() const { return flushed_ || used_ > 0; }
 
+  // How many bytes have been put in all.
+  Count Offset() const { return handed_ + used_; }
+
   platform::Error Flush() {
     if (used_ == 0) return platform::Error();
     std::size_t n = used_;
     used_ = 0;
     flushed_ = true;
+    handed_ += n;
     platform::Error e = sink_.Write(buf_.data(), n);
     std::swap(buf_, other_);
     // A buffer too small to halve is filled again at once: its bytes must be stored first.
@@ -93,6 +89,7 @@ class OutBuffer {
     // before the read buffer that holds it is filled again.
     if (n >= buf_.size()) {
       flushed_ = true;
+      handed_ += n;
       if (platform::Error e = sink_.Write(text, n); !e.ok()) return e;
       return sink_.Finish();
     }
@@ -111,206 +108,19 @@ class OutBuffer {
   std::span<char> buf_;
   std::span<char> other_;
   std::size_t used_ = 0;
+  Count handed_ = 0;      // bytes handed to the sink
   bool flushed_ = false;  // bytes have been handed to the sink
 };
 
-// A register's width a step (eight bytes, four on MS-DOS, where 64 bits take two registers):
-// the first byte that differs from a blank is the lowest differing byte of the word in memory
-// order.
-[[gnu::always_inline]] inline std::size_t CountBlanks(const char* p, const char* end) {
-  // MS-DOS: one string instruction, a step a byte.
-  if constexpr (platform::kSmallSegment) return CountRun(p, end, kBlank);
-  using Word = std::conditional_t<platform::kSmallSegment, std::uint32_t, std::uint64_t>;
-  constexpr Word kBlanks = static_cast<Word>(0x2020202020202020);
-  const char* q = p;
-  while (end - q >= static_cast<std::ptrdiff_t>(sizeof(Word))) {
-    Word word;
-    // The builtin: MS-DOS's freestanding build would call the run-time's memcpy for 4 bytes.
-    __builtin_memcpy(&word, q, sizeof(Word));
-    if (const Word diff = word ^ kBlanks; diff != 0) {
-      const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                  : std::countl_zero(diff);
-      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(bits / 8);
-    }
-    q += sizeof(Word);
-  }
-  while (q < end && *q == kBlank) ++q;
-  return static_cast<std::size_t>(q - p);
-}
+using kernel::CopyBytes;
+using kernel::CountBlanks;
+using kernel::FindLineStop;
 
 std::size_t CountNonBlanks(const char* p, const char* end) {
   const char* q = p;
   while (q < end && *q != kBlank) ++q;
   return static_cast<std::size_t>(q - p);
 }
-
-// A byte that may stand behind a Ctrl-Z that only marks the end: blank, tab, CR, LF, Ctrl-Z.
-bool IsEndFiller(char c) {
-  return c == kBlank || c == '\t' || c == kCr || c == kLf || c == kCtrlZ;
-}
-
-// The data cut into pieces of lines, a read buffer at a time: lines end at CR, CR LF or LF (a
-// CR LF may straddle a refill). A Ctrl-Z with nothing but blanks, tabs, line ends and Ctrl-Z
-// behind it ends the data; any other Ctrl-Z is dropped, as if it were not there. Knows where in
-// the source its buffer stands, so that text which has left the buffer can be found again.
-class LineReader {
- public:
-  // Part of a line, [p, stop) without its line end; `ends_line` when the line ends after it.
-  struct Piece {
-    const char* p = nullptr;
-    const char* stop = nullptr;
-    bool ends_line = false;
-  };
-
-  LineReader(ByteSource& in, std::span<char> buf) : in_(in), buf_(buf) {}
-
-  // The next piece, its line end taken; *more is false at the end of the data.
-  platform::Error Next(Piece* piece, bool* more) {
-    for (;;) {
-      if (pos_ == end_ || buf_[pos_] == kCtrlZ) {  // the buffer's end, or a Ctrl-Z
-        if (platform::Error e = Advance(more); !e.ok() || !*more) return e;
-        continue;
-      }
-      if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill or a dropped Ctrl-Z
-        skip_lf_ = false;
-        if (buf_[pos_] == kLf) ++pos_;
-        continue;
-      }
-      break;
-    }
-    const char* line = buf_.data() + pos_;
-    const char* end = buf_.data() + end_;
-    const char* stop = FindLineStop(line, end);
-    const bool ends_line = stop < end && *stop != kCtrlZ;
-    *piece = {line, stop, ends_line};
-    Take(ends_line ? PastLineEnd(stop, end, &skip_lf_) : stop);
-    *more = true;
-    return platform::Error();
-  }
-
-  // Where the next line starts after the line end at `stop`, before `end`. A CR that ends the
-  // bytes at hand, or stands before a Ctrl-Z, sets *skip_lf: an LF may still follow it.
-  [[gnu::always_inline]] static const char* PastLineEnd(const char* stop, const char* end,
-                                                        bool* skip_lf) {
-    const char* next = stop + 1;
-    if (*stop != kCr) return next;
-    if (next == end || *next == kCtrlZ) {
-      *skip_lf = true;
-    } else if (*next == kLf) {
-      ++next;
-    }
-    return next;
-  }
-
-  // The unread bytes at hand, [*p, *end), when a line starts at *p with nothing pending before
-  // it; false when there is an LF to skip first.
-  bool AtHand(const char** p, const char** end) const {
-    *p = buf_.data() + pos_;
-    *end = buf_.data() + end_;
-    return !skip_lf_;
-  }
-
-  // Takes the bytes before `next`, in the buffer, as read.
-  void Take(const char* next) { pos_ = static_cast<std::size_t>(next - buf_.data()); }
-
-  // After Take, that an LF may follow the CR before `next`.
-  void SkipLf() { skip_lf_ = true; }
-
-  // Whether a Ctrl-Z with text behind it was dropped.
-  bool dropped_ctrl_z() const { return dropped_; }
-
-  // Where in the source the byte at `p`, in the buffer, stands.
-  Count OffsetOf(const char* p) const { return buf_offset_ + static_cast<Count>(p - buf_.data()); }
-
-  // The `n` bytes from `offset` in the source while they are still in the buffer, else nullptr.
-  const char* Find(Count offset, Count n) const {
-    if (offset < buf_offset_ || offset + n > buf_offset_ + end_) return nullptr;
-    return buf_.data() + (offset - buf_offset_);
-  }
-
-  // Reads bytes of the source again, wherever the buffer stands.
-  platform::Error ReadAt(Count offset, char* buf, std::size_t cap, std::size_t* got) {
-    return in_.ReadAt(offset, buf, cap, got);
-  }
-
- private:
-  // Reads the next block: again from the source, up to where reading has got to, when a look
-  // past a Ctrl-Z went ahead of the buffer. Afterwards pos_ == end_ only at the source's end.
-  platform::Error Fill() {
-    buf_offset_ += end_;
-    pos_ = end_ = 0;
-    std::size_t got = 0;
-    if (buf_offset_ < read_offset_) {
-      const Count behind = read_offset_ - buf_offset_;
-      const std::size_t want = static_cast<std::size_t>(std::min<Count>(behind, buf_.size()));
-      if (platform::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
-      // The source has shrunk under us since these bytes were read.
-      if (got == 0) return platform::Error::FromErrno(EIO);
-    } else if (!source_ended_) {
-      if (platform::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
-      read_offset_ += got;
-      source_ended_ = got == 0;
-    }
-    end_ = got;
-    return platform::Error();
-  }
-
-  // At the buffer's end, fills it again; at a Ctrl-Z, drops it when text is known to follow it,
-  // else reads on, block by block, to the first byte that no end mark may have behind it.
-  // Without one the data ends at the Ctrl-Z; with one, every Ctrl-Z before it is dropped, and
-  // the bytes from this Ctrl-Z on are read again, if they have left the buffer. *more is false
-  // once the data has ended. Kept out of the line loop, whose state then stays in registers:
-  // inlined, it costs MS-DOS a kilobyte of the one segment its code must fit.
-  [[gnu::noinline]] platform::Error Advance(bool* more) {
-    *more = false;
-    if (ended_) return platform::Error();
-    if (pos_ == end_) {
-      if (platform::Error e = Fill(); !e.ok()) return e;
-      ended_ = pos_ == end_;
-      *more = !ended_;
-      return platform::Error();
-    }
-    const Count z = OffsetOf(buf_.data() + pos_);
-    *more = true;
-    if (z < drop_until_) {
-      dropped_ = true;
-      ++pos_;
-      return platform::Error();
-    }
-    for (;;) {
-      const char* p = buf_.data() + pos_;
-      const char* end = buf_.data() + end_;
-      while (p < end && IsEndFiller(*p)) ++p;
-      if (p < end) {
-        drop_until_ = OffsetOf(p);
-        if (buf_offset_ > z) {
-          buf_offset_ = z;
-          pos_ = end_ = 0;
-        }
-        return platform::Error();
-      }
-      pos_ = end_;
-      if (platform::Error e = Fill(); !e.ok()) return e;
-      if (pos_ == end_) {
-        ended_ = true;
-        *more = false;
-        return platform::Error();
-      }
-    }
-  }
-
-  ByteSource& in_;
-  std::span<char> buf_;
-  Count buf_offset_ = 0;   // offset in the source of buf_[0]
-  Count read_offset_ = 0;  // how far Read has got in the source
-  Count drop_until_ = 0;   // a Ctrl-Z before this offset is dropped
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool source_ended_ = false;
-  bool ended_ = false;  // the data has ended: the source's end, or a Ctrl-Z end mark
-  bool skip_lf_ = false;
-  bool dropped_ = false;
-};
 
 // One state machine: where the current line stands, and what it still owes the output.
 // Joins the pieces of lines a LineReader hands out, never holding a line whole. What a line adds
@@ -319,10 +129,11 @@ class LineReader {
 // comes and only a few counters are carried over a refill of the read buffer. The one thing
 // that may have to be written after it has left the buffer, the first word of a continuation
 // line that turns out to have no second word in separator mode, is read again from the source.
+// A final hyphen is held until the next line's start shows whether it continues the entry.
 class Joiner {
  public:
-  Joiner(LineReader& lines, OutBuffer& out, JoinFlags flags)
-      : lines_(lines), out_(out), flags_(flags) {}
+  Joiner(LineReader& lines, OutBuffer& out, JoinFlags flags, JoinObserver* observer)
+      : lines_(lines), out_(out), flags_(flags), observer_(observer) {}
 
   JoinResult Run() {
     for (;;) {
@@ -345,12 +156,12 @@ class Joiner {
     if (state_ != State::kLineStart) {
       if (JoinResult r = EndLine(); !r.ok()) return r;
     }
-    // The last line ends too, so that a line appended later stands on a line of its own.
-    if (out_.wrote()) {
-      if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) {
-        return {e, JoinStep::kWrite};
-      }
-    }
+    // The last line keeps its hyphen, and ends too, so that a line appended later stands on a
+    // line of its own.
+    platform::Error e = ResolveHyphen(false);
+    if (e.ok() && out_.wrote()) e = out_.Put(kLineEnd.data(), kLineEnd.size());
+    if (!e.ok()) return {e, JoinStep::kWrite};
+    Begins(out_.Offset(), false);
     JoinResult done;
     done.ctrl_z_dropped = lines_.dropped_ctrl_z();
     return done;
@@ -358,18 +169,26 @@ class Joiner {
 
  private:
   // Where the current line stands. A line starts in kLineStart; a continuation line passes
-  // kLead (its indent) and, in separator mode, kWord (its first word) and kGap (the blanks
-  // behind it); once what the line writes is known to start, it is in kText.
+  // kLead (its indent) and, in separator mode behind the first entry, kWord (its first word)
+  // and kGap (the blanks behind it); once what the line writes is known to start, it is in kText.
   enum class State { kLineStart, kLead, kWord, kGap, kText };
-  // What kind of line is in kText, which says what a line that turns out empty writes.
+  // What kind of line is in kText.
   enum class Kind { kEntry, kContinuation, kSecondWord };
+
+  // Tells the observer that a joined line begins at output byte `at` with the current line.
+  void Begins(Count at, bool header) {
+    if (observer_ != nullptr) observer_->LineBegins(at, line_, header);
+  }
+
+  // Whether a continuation line drops its first word: separator mode, behind the first entry.
+  bool DropsWord() const { return flags_.separator_mode && seen_entry_; }
 
   // Joins the lines that lie whole in the read buffer, one after the other, straight into the
   // output's free space: most lines of a listing. Takes only lines that write text (an entry
-  // line with text, a continuation line with the words its answers keep) and fit the free
-  // space; stops before any other line, and at the buffer's end or a Ctrl-Z, leaving the rest
-  // to the general path. Each byte is looked at once: the indent by a count of blanks, the
-  // rest by the search for the line's end.
+  // line with text, a continuation line behind the first entry with the words its answers
+  // keep) and fit the free space; stops before any other line, and at the buffer's end or a
+  // Ctrl-Z, leaving the rest to the general path. Each byte is looked at once: the indent by a
+  // count of blanks, the rest by the search for the line's end.
   void WholeLines() {
     const char* p;
     const char* end;
@@ -378,67 +197,124 @@ class Joiner {
     char* o = free;
     char* const o_end = free + out_.Room();
     bool wrote = out_.wrote();
+    bool seen = seen_entry_;
+    bool pending = pending_hyphen_;
+    std::uint32_t line = line_;
+    const Count base = out_.Offset();
+    const bool strip = flags_.strip_hyphens;
     bool skip_lf = false;
     while (p < end) {
       const bool entry = *p != kBlank;
+      if (!entry && !seen) break;  // the header: a line of its own, the general way
       const char* from = entry ? p : p + CountBlanks(p, end);
       const char* stop = FindLineStop(from, end);
       if (stop == end || *stop == kCtrlZ) break;
       const char* q = stop;
       while (q > from && q[-1] == kBlank) --q;
       if (q == from) break;  // empty or blanks only
-      const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
+      const bool hold = EndsInHyphen(from, q, strip);
       const char* text_end = hold ? q - 1 : q;
       if (!entry && flags_.separator_mode) {
-        from += CountNonBlanks(from, q);
-        from += CountBlanks(from, q);
+        const char* word_end = from + CountNonBlanks(from, q);
+        if (word_end == q) break;  // one word only
+        from = word_end + CountBlanks(word_end, q);
       }
-      if (from >= text_end) break;  // a lone hyphen, or a word too few for separator mode
+      if (from >= text_end) break;  // a lone hyphen, or a piece that is its hyphen alone
       const std::size_t n = static_cast<std::size_t>(text_end - from);
-      if (n + 3 > static_cast<std::size_t>(o_end - o)) break;
-      if (entry && wrote) {
-        o[0] = kCr;
-        o[1] = kLf;
+      if (n + 5 > static_cast<std::size_t>(o_end - o)) break;
+      if (pending && entry) {  // the line before keeps its hyphen
+        o[0] = kHyphen;
+        o[1] = kBlank;
         o += 2;
+      }
+      pending = hold;
+      if (entry) {
+        if (wrote) {
+          o[0] = kCr;
+          o[1] = kLf;
+          o += 2;
+        }
+        seen = true;
+        if (observer_ != nullptr) observer_->LineBegins(base + (o - free), line, false);
       }
       CopyBytes(o, from, n);
       o += n;
       if (!hold) *o++ = kBlank;
       wrote = true;
+      ++line;
       p = LineReader::PastLineEnd(stop, end, &skip_lf);
       if (skip_lf) break;
     }
     out_.Commit(static_cast<std::size_t>(o - free));
     lines_.Take(p);
     if (skip_lf) lines_.SkipLf();
+    seen_entry_ = seen;
+    pending_hyphen_ = pending;
+    line_ = line;
   }
 
   // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
   // as Segment and EndLine, taken in one go with nothing carried over. Most lines come here.
   platform::Error WholeLine(const char* p, const char* stop) {
+    platform::Error e = WholeLineText(p, stop);
+    ++line_;
+    return e;
+  }
+
+  platform::Error WholeLineText(const char* p, const char* stop) {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
-    if (q == p) return out_.PutByte(kBlank);  // nothing but blanks, or an empty line
-    const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
-    const char* text_end = hold ? q - 1 : q;
-    const char* from = p;  // where the written text starts
-    if (*p != kBlank) {
-      if (text_end == p) return platform::Error();  // a lone hyphen: no text, no entry
-      // Whatever stands before the first entry is a line of its own.
+    const LineKind kind =
+        KindOf(q > p ? *p : kBlank, static_cast<std::size_t>(q - p), flags_.strip_hyphens);
+    if (platform::Error e = ResolveHyphen(Continues(kind)); !e.ok()) return e;
+    if (kind == LineKind::kLoneHyphen) return platform::Error();
+    if (kind == LineKind::kEntry) {
       if (out_.wrote()) {
         if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
       }
-    } else {
-      const char* word = p + CountBlanks(p, q);
-      if (flags_.separator_mode) word += CountNonBlanks(word, q);
-      if (flags_.separator_mode) word += CountBlanks(word, q);
-      // With fewer words than the one dropped needs, the line is written whole.
-      if (word < text_end) from = word;
+      seen_entry_ = true;
+      Begins(out_.Offset(), false);
+      return PutText(p, q);
     }
-    if (platform::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok()) {
-      return e;
+    const Piece piece = ContinuationPiece(p, q, DropsWord());
+    if (!seen_entry_) {
+      if (platform::Error e = OpenHeader(); !e.ok()) return e;
+      if (piece.kind == Piece::kBlankOnly && !header_text_) return platform::Error();
     }
+    if (piece.kind == Piece::kBlankOnly) return out_.PutByte(kBlank);
+    return PutText(piece.from, q);
+  }
+
+  // Writes a line's piece [from, q) by the hyphen rule: a final hyphen is held for the next
+  // line to decide, any other text gets its joining blank.
+  platform::Error PutText(const char* from, const char* q) {
+    const bool hold = EndsInHyphen(from, q, flags_.strip_hyphens);
+    const char* text_end = hold ? q - 1 : q;
+    if (text_end > from) {
+      if (!seen_entry_) header_text_ = true;
+      if (platform::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok())
+        return e;
+    }
+    pending_hyphen_ = hold;
     return hold ? platform::Error() : out_.PutByte(kBlank);
+  }
+
+  // The hyphen held at the end of the line before goes when this line continues the entry;
+  // otherwise it is written, with the usual blank.
+  platform::Error ResolveHyphen(bool continues) {
+    if (!pending_hyphen_) return platform::Error();
+    pending_hyphen_ = false;
+    if (continues) return platform::Error();
+    if (platform::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
+    return out_.PutByte(kBlank);
+  }
+
+  // The header's line begins with one blank, so that it still reads as a comment line.
+  platform::Error OpenHeader() {
+    if (header_open_) return platform::Error();
+    header_open_ = true;
+    Begins(out_.Offset(), true);
+    return out_.PutByte(kBlank);
   }
 
   // Takes the bytes [p, stop) of the current line, which holds no line end. The states come
@@ -447,19 +323,21 @@ class Joiner {
     if (p == stop) return {};
     switch (state_) {
       case State::kLineStart:
+        // An entry line, or a lone hyphen: told apart once text shows (Start) or the line ends.
         if (*p != kBlank) {
           Begin(Kind::kEntry);
           break;
         }
-        lead_ = 0;
+        pending_hyphen_ = false;  // a continuation line: the hyphen before glues it on
+        if (!seen_entry_) {
+          if (platform::Error e = OpenHeader(); !e.ok()) return {e, JoinStep::kWrite};
+        }
         state_ = State::kLead;
         [[fallthrough]];
       case State::kLead: {
-        const std::size_t n = CountBlanks(p, stop);
-        lead_ += n;
-        p += n;
+        p += CountBlanks(p, stop);
         if (p == stop) return {};
-        if (!flags_.separator_mode) {
+        if (!DropsWord()) {
           Begin(Kind::kContinuation);
           break;
         }
@@ -477,14 +355,11 @@ class Joiner {
           word_end_ = lines_.OffsetOf(p);
         }
         if (p == stop) return {};
-        gap_ = 0;
         state_ = State::kGap;
         [[fallthrough]];
       }
       case State::kGap: {
-        const std::size_t n = CountBlanks(p, stop);
-        gap_ += n;
-        p += n;
+        p += CountBlanks(p, stop);
         if (p == stop) return {};
         Begin(Kind::kSecondWord);
         break;
@@ -511,7 +386,7 @@ class Joiner {
       held_blanks_ += static_cast<Count>(stop - p);
       return platform::Error();
     }
-    const bool hold = flags_.strip_hyphens && q[-1] == kHyphen;
+    const bool hold = EndsInHyphen(p, q, flags_.strip_hyphens);
     const char* text_end = hold ? q - 1 : q;
     if (held_hyphen_ || held_blanks_ > 0 || text_end > p) {
       if (platform::Error e = Start(); !e.ok()) return e;
@@ -527,12 +402,22 @@ class Joiner {
     return platform::Error();
   }
 
-  // The line is known to write its text: an entry line first ends the entry before it.
+  // The line is known to write its text: an entry line first settles the hyphen before it and
+  // ends the entry before it.
   platform::Error Start() {
     if (started_) return platform::Error();
     started_ = true;
-    if (kind_ != Kind::kEntry || !out_.wrote()) return platform::Error();
-    return out_.Put(kLineEnd.data(), kLineEnd.size());
+    if (kind_ != Kind::kEntry) {
+      if (!seen_entry_) header_text_ = true;
+      return platform::Error();
+    }
+    seen_entry_ = true;
+    if (platform::Error e = ResolveHyphen(false); !e.ok()) return e;
+    if (out_.wrote()) {
+      if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
+    }
+    Begins(out_.Offset(), false);
+    return platform::Error();
   }
 
   // Writes what the line still owes at its end, and readies the next line.
@@ -544,36 +429,44 @@ class Joiner {
     held_blanks_ = 0;
     platform::Error e;
     switch (state) {
-      case State::kLineStart:  // an empty line
-      case State::kLead:       // blanks alone: nothing is left of them but the joining blank
-        e = out_.PutByte(kBlank);
+      case State::kLineStart:  // an empty line: it continues the entry
+        pending_hyphen_ = false;
+        if (!seen_entry_) {
+          e = OpenHeader();
+          if (!header_text_) break;
+        }
+        if (e.ok()) e = out_.PutByte(kBlank);
+        break;
+      case State::kLead:  // blanks alone: nothing is left of them but the joining blank
+        if (seen_entry_ || header_text_) e = out_.PutByte(kBlank);
         break;
       case State::kWord:
-      case State::kGap: {
-        // Separator mode, one word only: the line is written whole, indent included.
-        const bool strip = flags_.strip_hyphens && word_last_ == kHyphen;
-        e = out_.PutBlanks(lead_);
-        if (e.ok()) {
-          if (JoinResult r = PutWord(word_size_ - (strip ? 1 : 0)); !r.ok()) return r;
-        }
-        if (e.ok() && !strip) e = out_.PutByte(kBlank);
-        break;
-      }
-      case State::kText:
-        if (!hyphen) {
+      case State::kGap:
+        // Separator mode, one word only: a separator alone adds a blank, as an empty line
+        // does; any other word is kept, without its indent.
+        if (word_size_ == 1 && IsSeparatorByte(static_cast<unsigned char>(word_last_))) {
           e = out_.PutByte(kBlank);
-        } else if (!started_) {
-          // The held hyphen was all the text: the line is left with fewer words than it
-          // seemed, and a continuation line is then written whole without its hyphen.
-          if (kind_ != Kind::kEntry) e = out_.PutBlanks(lead_);
-          if (e.ok() && kind_ == Kind::kSecondWord) {
-            if (JoinResult r = PutWord(word_size_); !r.ok()) return r;
-            e = out_.PutBlanks(gap_);
-          }
+        } else {
+          const bool strip = flags_.strip_hyphens && word_last_ == kHyphen;
+          if (JoinResult r = PutWord(word_size_ - (strip ? 1 : 0)); !r.ok()) return r;
+          pending_hyphen_ = strip;
+          if (!strip) e = out_.PutByte(kBlank);
+        }
+        break;
+      case State::kText:
+        if (kind_ == Kind::kEntry && !started_) {
+          // The held hyphen was all the text: a lone hyphen, which continues the entry above
+          // and adds nothing.
+          pending_hyphen_ = false;
+        } else if (hyphen) {
+          pending_hyphen_ = true;
+        } else {
+          e = out_.PutByte(kBlank);
         }
         break;
     }
     if (!e.ok()) return {e, JoinStep::kWrite};
+    ++line_;
     return {};
   }
 
@@ -613,18 +506,22 @@ class Joiner {
   LineReader& lines_;
   OutBuffer& out_;
   const JoinFlags flags_;
+  JoinObserver* const observer_;
 
+  std::uint32_t line_ = 1;  // the number of the line being read, from 1
   State state_ = State::kLineStart;
   Kind kind_ = Kind::kEntry;
-  bool started_ = false;      // kText: the line has written text
-  bool held_hyphen_ = false;  // kText: a final hyphen not yet written
-  Count held_blanks_ = 0;     // kText: blanks not yet written
-  Count lead_ = 0;            // a continuation line's indent
-  Count word_offset_ = 0;     // separator mode: where the first word starts
-  Count word_size_ = 0;       // ... and its length
-  Count word_end_ = 0;        // ... and where it ends, Ctrl-Z bytes dropped inside counted
-  char word_last_ = 0;        // ... and its last byte
-  Count gap_ = 0;             // ... and the blanks behind it
+  bool started_ = false;         // kText: the line has written text
+  bool held_hyphen_ = false;     // kText: a final hyphen not yet written
+  bool pending_hyphen_ = false;  // the line before ended in a hyphen not yet written
+  bool seen_entry_ = false;      // an entry line has begun: the header is behind
+  bool header_open_ = false;     // the header's leading blank is written
+  bool header_text_ = false;     // ... and text behind it
+  Count held_blanks_ = 0;        // kText: blanks not yet written
+  Count word_offset_ = 0;        // separator mode: where the first word starts
+  Count word_size_ = 0;          // ... and its length
+  Count word_end_ = 0;           // ... and where it ends, Ctrl-Z bytes dropped inside counted
+  char word_last_ = 0;           // ... and its last byte
 };
 
 }  // namespace
@@ -651,10 +548,10 @@ platform::Error MemorySink::Write(const char* data, std::size_t n) {
 }
 
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
-                      std::span<char> out_buf, JoinFlags flags) {
+                      std::span<char> out_buf, JoinFlags flags, JoinObserver* observer) {
   OutBuffer writer(out, out_buf);
   LineReader lines(in, in_buf);
-  Joiner joiner(lines, writer, flags);
+  Joiner joiner(lines, writer, flags, observer);
   JoinResult result = joiner.Run();
   if (result.ok()) {
     if (platform::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};

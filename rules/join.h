@@ -7,36 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/build_settings.h"
 #include "platform/error.h"
+#include "rules/byte_source.h"
+#include "rules/line_rules.h"
 
 namespace reformat {
-
-// The two answers that steer the joining.
-struct JoinFlags {
-  bool separator_mode = false;  // drop the first word of every continuation line
-  bool strip_hyphens = false;   // remove a hyphen at the end of a line, joining without a blank
-};
-
-// Where listing bytes come from. Read fills up to `cap` bytes; *got is 0 at the end.
-// ReadAt reads from `offset` bytes into the data without moving Read's place; *got is 0 only
-// past the end. The joiner uses it to fetch again a word that has left its read buffer.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual platform::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
-  virtual platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
-                                 std::size_t* got) = 0;
-};
-
-// Where joined bytes go. Write stores all `n` bytes or fails; a sink may store them in the
-// background and go on reading `data` until its next Write or Finish returns, reporting a
-// failure there. Finish returns once everything written is stored, with the first failure.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual platform::Error Write(const char* data, std::size_t n) = 0;
-  virtual platform::Error Finish() { return platform::Error(); }
-};
 
 // A source over text held in memory that hands out at most `max_read` bytes a Read, so that
 // callers can cut the text at any place.
@@ -73,15 +49,29 @@ struct JoinResult {
   bool ok() const { return error.ok(); }
 };
 
-// Joins the listing read from `in` into `out`: every entry line with its continuation lines on
-// one output line, text before the first entry on a line of its own, each line ended by CR LF.
+// Told by the join where the joined listing's lines begin, so that a preview shows what the join
+// writes.
+class JoinObserver {
+ public:
+  virtual ~JoinObserver() = default;
+  // A joined line begins at byte `at` of the joined listing with input line `line` (from 1);
+  // `header` for the header's line. Called once more at the end, with the joined listing's
+  // size, one past the last input line, and `header` false.
+  virtual void LineBegins(build::ByteCount at, std::uint32_t line, bool header) = 0;
+};
+
+// Joins the listing read from `in` into `out` by the line rules (rules/line_rules.h): every
+// entry line with its continuation lines on one output line, the header (the lines before the
+// first entry) on one line that begins with a blank, each line ended by CR LF.
 // Lines end at CR, CR LF or LF; the data ends at the source's end or before a Ctrl-Z with only
 // blanks, tabs, line ends and Ctrl-Z behind it; any other Ctrl-Z is dropped. `in_buf` and `out_buf`
 // are the read and write buffers and the only memory used, whatever the length of a line; out_buf
 // is written in halves, so that the sink may store one while the other fills. Stops at the first
-// failed Read, ReadAt or Write; returns only after out.Finish(), success or not.
+// failed Read, ReadAt or Write; returns only after out.Finish(), success or not. `observer`, when
+// given, is told where each joined line begins.
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
-                      std::span<char> out_buf, JoinFlags flags);
+                      std::span<char> out_buf, JoinFlags flags,
+                      class JoinObserver* observer = nullptr);
 
 // JoinStream over text held in memory, for callers without files.
 std::string JoinText(std::string_view listing, JoinFlags flags);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/reference_join.h"
+
 namespace reformat {
 namespace {
 
@@ -39,28 +41,48 @@ const std::vector<JoinCase>& Cases() {
       {"nothing left of the text stays empty", "-\r\n", kStrip, ""},
       {"entries without continuations", "A 1\r\nB 2\r\n", kPlain, "A 1 \r\nB 2 \r\n"},
       // Whatever stands before the first entry is a line of its own.
+      // The lines before the first entry: one line that begins with one blank, every word kept.
       {"header before the first entry", " intro\r\nA.ZIP desc\r\n more\r\nB.ZIP x\r\n", kPlain,
-       "intro \r\nA.ZIP desc more \r\nB.ZIP x \r\n"},
-      {"header of two lines", "  one\r\n  two\r\nA x", kPlain, "one two \r\nA x \r\n"},
-      {"one-word header kept whole", "   |\r\nA x\r\n", kSep, "   | \r\nA x \r\n"},
+       " intro \r\nA.ZIP desc more \r\nB.ZIP x \r\n"},
+      {"header of two lines", "  one\r\n  two\r\nA x", kPlain, " one two \r\nA x \r\n"},
+      {"header keeps its words in separator mode",
+       " Welcome to the DOS utilities area\r\n Uploads checked nightly\r\nA x\r\n  | y", kSep,
+       " Welcome to the DOS utilities area Uploads checked nightly \r\nA x y \r\n"},
+      {"one-word header keeps its word", "   |\r\nA x\r\n", kSep, " | \r\nA x \r\n"},
+      {"empty header is one blank", "\r\n\r\n   \r\nA x", kPlain, " \r\nA x \r\n"},
+      {"empty lines inside the header", "\r\n one\r\n\r\n two\r\nA", kPlain,
+       " one  two \r\nA \r\n"},
+      {"header alone", "  a\r\n  b-\r\n  c\r\n", kBoth, " a bc \r\n"},
       {"empty first line", "\r\nA x\r\nB y\r\n", kPlain, " \r\nA x \r\nB y \r\n"},
       {"lone hyphen before the first entry", "-\r\nA x", kStrip, "A x \r\n"},
-      {"indented hyphen before the first entry", "  -\r\nA x", kStrip, "  \r\nA x \r\n"},
+      {"indented hyphen before the first entry", "  -\r\nA x", kStrip, " - \r\nA x \r\n"},
       {"blank line inside an entry", "A x\r\n\r\n  more\r\n", kPlain, "A x  more \r\n"},
       {"trailing blanks trimmed", "A x   \r\n   more   \r\n", kPlain, "A x more \r\n"},
       {"hyphen joins without a blank", "A file-\r\n  name\r\n", kStrip, "A filename \r\n"},
       {"hyphen kept without strip", "A file-\r\n  name\r\n", kPlain, "A file- name \r\n"},
       {"lone hyphen line adds nothing", "A x\r\n-\r\n  y", kStrip, "A x y \r\n"},
-      {"hyphen at an entry's last line", "A multi-\r\nB x", kStrip, "A multi\r\nB x \r\n"},
-      {"hyphen at the last line", "A multi-", kStrip, "A multi\r\n"},
+      // A final hyphen goes only where the next line continues the entry.
+      {"hyphen before an entry stays", "A multi-\r\nB x", kStrip, "A multi- \r\nB x \r\n"},
+      {"hyphen at the last line stays", "A multi-", kStrip, "A multi- \r\n"},
+      {"hyphen of a name stays", "A Tetris clone by -=TEAM X=-\r\nB Value 3-\r\n", kStrip,
+       "A Tetris clone by -=TEAM X=- \r\nB Value 3- \r\n"},
+      {"rule of hyphens stays", "A x\r\n  | -------------\r\nB y", kBoth,
+       "A x ------------- \r\nB y \r\n"},
+      {"hyphen before an empty line goes", "A file-\r\n\r\n  name", kStrip, "A file name \r\n"},
+      {"hyphen before a lone hyphen goes", "A x-\r\n-\r\nB", kStrip, "A x\r\nB \r\n"},
+      {"hyphen before a dash entry stays", "A x-\r\n- y\r\n", kStrip, "A x- \r\n- y \r\n"},
       {"separator word dropped", "A x\r\n  | more\r\n", kSep, "A x more \r\n"},
       {"separator against the text", "A x\r\n  |text more\r\n", kSep, "A x more \r\n"},
       {"no separator loses first word", "A x\r\n  one two\r\n", kSep, "A x two \r\n"},
-      {"single word kept whole", "A x\r\n   |\r\n", kSep, "A x    | \r\n"},
-      {"single word loses its hyphen", "A x\r\n  |-  \r\n", kBoth, "A x   |\r\n"},
-      {"hyphen as the second word", "A x\r\n  | -  \r\nB", kBoth, "A x   | \r\nB \r\n"},
+      // A separator alone adds one blank; any other single word is kept without its indent.
+      {"separator alone adds a blank", "A x\r\n   |\r\n  | y", kSep, "A x  y \r\n"},
+      {"box bar alone adds a blank", "A x\r\n  \xB3\r\n  \xB3 y", kSep, "A x  y \r\n"},
+      {"letter alone is kept", "A x\r\n     y\r\n", kSep, "A x y \r\n"},
+      {"single word keeps its hyphen at the end", "A x\r\n  |-  \r\n", kBoth, "A x |- \r\n"},
+      {"single word glued by its hyphen", "A x\r\n  wo-\r\n  | rd", kBoth, "A x word \r\n"},
+      {"hyphen as the second word", "A x\r\n  | -  \r\nB", kBoth, "A x - \r\nB \r\n"},
       {"hyphen before a second word", "A x\r\n  | -y\r\n", kBoth, "A x -y \r\n"},
-      {"indented lone hyphen keeps the indent", "A x\r\n   -  \r\n  y", kStrip, "A x    y \r\n"},
+      {"indented lone hyphen glues", "A x\r\n   -  \r\n  y", kStrip, "A x y \r\n"},
       {"blanks before a stripped hyphen stay", "A x  -  \r\n  y", kStrip, "A x  y \r\n"},
       {"tab starts an entry", "A x\r\n\tB y\r\n", kPlain, "A x \r\n\tB y \r\n"},
       // A Ctrl-Z with nothing but blanks, tabs, line ends and Ctrl-Z behind it ends the data.
@@ -83,8 +105,8 @@ const std::vector<JoinCase>& Cases() {
        "A\x1a \x1a"
        "B\x1a\r\n",
        kPlain, "A B \r\n"},
-      {"ctrl-z inside a lone separator word", "A x\r\n  |\x1a|  \r\nB", kSep,
-       "A x   || \r\nB \r\n"},
+      {"ctrl-z inside a single word", "A x\r\n  |\x1a|  \r\nB", kSep, "A x || \r\nB \r\n"},
+      {"ctrl-z inside a lone separator", "A x\r\n  \x1a|\x1a  \r\nB", kSep, "A x  \r\nB \r\n"},
       {"last line without line end", "A x\r\n  y", kPlain, "A x y \r\n"},
       {"lone CR ends a line", "A x\r  more\rB", kPlain, "A x more \r\nB \r\n"},
       {"lone LF ends a line", "A x\n  more\nB y\n", kPlain, "A x more \r\nB y \r\n"},
@@ -102,6 +124,29 @@ const std::vector<JoinCase>& Cases() {
 TEST(JoinTextTest, CasesTable) {
   for (const JoinCase& c : Cases()) {
     EXPECT_EQ(JoinText(c.in, c.flags), c.want) << c.what;
+    EXPECT_EQ(ReferenceJoin(c.in, c.flags).text, c.want) << c.what << " (reference)";
+  }
+}
+
+// `joined` without the blanks in front of each line end.
+std::string WithoutTrailingBlanks(std::string_view joined) {
+  std::string kept;
+  for (char c : joined) {
+    if (c == '\r') {
+      while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    }
+    kept += c;
+  }
+  return kept;
+}
+
+// A listing joined once and joined again keeps every line but for its trailing blanks: what a
+// nightly run over a listing with uploads appended does to the lines joined on earlier nights.
+TEST(JoinTextTest, JoiningAgainChangesNoLine) {
+  for (const JoinCase& c : Cases()) {
+    const std::string once = JoinText(c.in, c.flags);
+    EXPECT_EQ(WithoutTrailingBlanks(JoinText(once, c.flags)), WithoutTrailingBlanks(once))
+        << c.what;
   }
 }
 
@@ -112,6 +157,47 @@ std::string JoinWithBuffers(std::string_view in, JoinFlags flags, std::size_t in
   std::vector<char> in_buf(in_size), out_buf(out_size);
   EXPECT_TRUE(JoinStream(source, in_buf, sink, out_buf, flags).ok());
   return sink.text;
+}
+
+// Records where the join says its lines begin.
+class LineStarts : public JoinObserver {
+ public:
+  void LineBegins(build::ByteCount at, std::uint32_t line, bool header) override {
+    starts.push_back({at, line, header});
+  }
+  struct Start {
+    std::uint64_t at;
+    std::uint32_t line;
+    bool header;
+  };
+  std::vector<Start> starts;
+};
+
+// Through every path (whole lines, single lines, segments through tiny buffers), the join tells
+// where each joined line begins: the byte where it stands in the output and the input line it
+// begins with, as the reference has them, then the end.
+TEST(JoinStreamTest, TellsWhereEachJoinedLineBegins) {
+  for (const JoinCase& c : Cases()) {
+    const ReferenceResult want = ReferenceJoin(c.in, c.flags);
+    for (std::size_t size : {1, 2, 3, 7, 4096}) {
+      SCOPED_TRACE(std::string(c.what) + ", buffers of " + std::to_string(size));
+      MemorySource source(c.in);
+      MemorySink sink;
+      LineStarts observer;
+      std::vector<char> in_buf(size), out_buf(size);
+      ASSERT_TRUE(JoinStream(source, in_buf, sink, out_buf, c.flags, &observer).ok());
+      ASSERT_EQ(observer.starts.size(), want.first_lines.size() + 1);
+      std::uint64_t at = 0;
+      for (std::size_t i = 0; i < want.first_lines.size(); ++i) {
+        EXPECT_EQ(observer.starts[i].line, want.first_lines[i]);
+        EXPECT_EQ(observer.starts[i].at, at);
+        EXPECT_EQ(observer.starts[i].header, i == 0 && !c.want.empty() && c.want[0] == ' ');
+        at = c.want.find("\r\n", at) + 2;
+      }
+      EXPECT_EQ(observer.starts.back().at, c.want.size());
+      EXPECT_FALSE(observer.starts.back().header);
+    }
+  }
 }
 
 // Line ends and Ctrl-Z split across buffer refills must read exactly as in one piece.

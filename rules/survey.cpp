@@ -2,38 +2,11 @@
 
 #include <cstring>
 
-#include "platform/segment.h"
-#include "rules/line_end.h"
+#include "base/build_settings.h"
+#include "kernels/line_scan.h"
+#include "rules/line_rules.h"
 
 namespace reformat {
-
-namespace {
-
-constexpr unsigned char kCr = '\r';
-constexpr unsigned char kLf = '\n';
-constexpr unsigned char kCtrlZ = 0x1A;
-constexpr unsigned char kBlank = ' ';
-constexpr unsigned char kTab = '\t';
-constexpr unsigned char kHyphen = '-';
-
-bool IsLetterOrDigit(unsigned char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  // Code page 437: the accented Latin letters, then the Greek ones.
-  return (c >= 0x80 && c <= 0xA5) || (c >= 0xE0 && c <= 0xEB);
-}
-
-// A one-byte word that may be a separator: neither a letter nor a digit (ASCII or code page
-// 437 letters).
-bool IsSeparatorByte(unsigned char c) {
-  return c != kBlank && !IsLetterOrDigit(c);
-}
-
-}  // namespace
-
-const std::uint32_t* ListingSurvey::DisagreeingLines() const {
-  if (separators_differ) return with_other;
-  return separated < worded - separated ? with_first : without;
-}
 
 namespace {
 
@@ -47,7 +20,30 @@ void Name(std::uint32_t* list, std::size_t line) {
   }
 }
 
+// Counts a line that begins with separator word `word`.
+void CountSeparator(ListingSurvey& survey, unsigned char word) {
+  for (ListingSurvey::SeparatorCount& kind : survey.separators) {
+    if (kind.lines == 0) kind.word = word;
+    if (kind.word == word) {
+      ++kind.lines;
+      return;
+    }
+  }
+  ++survey.other_separators;
+}
+
 }  // namespace
+
+std::string_view ListingSurvey::LineEnd() const {
+  if (crlf_ends == 0 && cr_ends == 0 && lf_ends > 0) return "\n";
+  if (crlf_ends == 0 && lf_ends == 0 && cr_ends > 0) return "\r";
+  return kLineEnd;
+}
+
+const std::uint32_t* ListingSurvey::DisagreeingLines() const {
+  if (separated == worded) return with_other;
+  return separated < worded - separated ? with_separator : without;
+}
 
 SeparatorVerdict ListingSurvey::Separator() const {
   if (separated == 0) return SeparatorVerdict::kNo;
@@ -58,7 +54,7 @@ SeparatorVerdict ListingSurvey::Separator() const {
 void SurveyScanner::Feed(std::string_view bytes) {
   bytes_ += bytes.size();
   // Byte by byte where the code must fit one segment, which has no room for the path below.
-  if constexpr (platform::kSmallSegment) {
+  if constexpr (build::kSmallSegment) {
     for (const char c : bytes) Special(static_cast<unsigned char>(c));
     return;
   }
@@ -74,29 +70,32 @@ void SurveyScanner::Feed(std::string_view bytes) {
     const char* stop = z != nullptr ? static_cast<const char*>(z) : end;
     Text(p, stop);
     if (stop == end) break;
-    Special(kCtrlZ);
+    Special(static_cast<unsigned char>(kCtrlZ));
     p = stop + 1;
   }
 }
 
 void SurveyScanner::Special(unsigned char c) {
-  if (c == kCtrlZ) {
+  if (c == static_cast<unsigned char>(kCtrlZ)) {
     if (!ctrl_z_pending_) before_ctrl_z_ = s_;
     ctrl_z_pending_ = true;
     return;
   }
   // Text behind a Ctrl-Z: it was no end mark, and is dropped.
-  if (ctrl_z_pending_ && c != kBlank && c != kTab && c != kCr && c != kLf) {
+  if (ctrl_z_pending_ && !IsEndFiller(static_cast<char>(c))) {
     ctrl_z_pending_ = false;
     s_.survey.ctrl_z_dropped = true;
   }
   if (s_.skip_lf) {
     s_.skip_lf = false;
-    if (c == kLf) return;
+    if (c == kLf) {
+      --s_.survey.cr_ends;
+      ++s_.survey.crlf_ends;
+      return;
+    }
   }
-  if (c == kCr || c == kLf) {
-    EndLine();
-    s_.skip_lf = c == kCr;
+  if (IsLineEndByte(static_cast<char>(c))) {
+    LineEnd(c);
     return;
   }
   Byte(c);
@@ -107,35 +106,38 @@ void SurveyScanner::Text(const char* p, const char* end) {
     if (s_.skip_lf) {
       s_.skip_lf = false;
       if (*p == kLf) {
+        --s_.survey.cr_ends;
+        ++s_.survey.crlf_ends;
         ++p;
         continue;
       }
     }
-    const char* stop = FindLineEnd(p, end);
+    const char* stop = kernel::FindLineEnd(p, end);
     LinePart(p, stop);
     if (stop == end) return;
-    EndLine();
-    s_.skip_lf = *stop == kCr;
+    LineEnd(static_cast<unsigned char>(*stop));
     p = stop + 1;
   }
 }
 
 void SurveyScanner::LinePart(const char* p, const char* end) {
-  if (!counts_) {
-    if (p < end && !s_.has_bytes) {
-      s_.has_bytes = true;
-      s_.first_byte = static_cast<unsigned char>(*p);
-    }
+  // Without counts, a line's first byte decides all but a line that may be a lone hyphen.
+  if (!counts_ && (s_.has_bytes || p == end) &&
+      !(strip_hyphens_ && s_.first_byte == static_cast<unsigned char>(kHyphen))) {
     return;
   }
-  // Once a third word has begun nothing more in the line can matter: the first word is known,
-  // and a last word "-" dropped under hyphen stripping still leaves two words. Before that,
-  // only a run's first blank and a word's first two bytes change anything.
-  while (p < end && s_.words < 3) {
+  if (!counts_ && !s_.has_bytes) {
+    Byte(static_cast<unsigned char>(*p++));
+    if (!(strip_hyphens_ && s_.first_byte == static_cast<unsigned char>(kHyphen))) return;
+  }
+  // Once a second word has begun nothing more in the line can matter: its kind and its first
+  // word are known. Before that, only a run's first blank and a word's first two bytes change
+  // anything.
+  while (p < end && s_.words < 2) {
     Byte(static_cast<unsigned char>(*p++));
     if (!s_.in_word) {
       while (p < end && *p == kBlank) ++p;
-    } else if (s_.last_word_length == 2) {
+    } else if (s_.first_word_length == 2) {
       while (p < end && *p != kBlank) ++p;
     }
   }
@@ -146,36 +148,43 @@ void SurveyScanner::Byte(unsigned char c) {
     s_.has_bytes = true;
     s_.first_byte = c;
   }
-  if (c == kBlank) {
+  if (c == static_cast<unsigned char>(kBlank)) {
     s_.in_word = false;
     return;
   }
   if (!s_.in_word) {
     s_.in_word = true;
-    if (s_.words < 3) ++s_.words;
-    s_.last_word_length = 0;
-    s_.last_word_byte = c;
+    if (s_.words < 2) ++s_.words;
+    if (s_.words == 1) s_.first_word_byte = c;
   }
-  if (s_.last_word_length < 2) ++s_.last_word_length;
-  if (s_.words == 1) {
-    s_.first_word_length = s_.last_word_length;
-    s_.first_word_byte = s_.last_word_byte;
+  if (s_.words == 1 && s_.first_word_length < 2) ++s_.first_word_length;
+}
+
+void SurveyScanner::LineEnd(unsigned char c) {
+  EndLine();
+  if (c == static_cast<unsigned char>(kCr)) {
+    ++s_.survey.cr_ends;
+    s_.skip_lf = true;
+  } else {
+    ++s_.survey.lf_ends;
   }
 }
 
 void SurveyScanner::EndLine() {
   ListingSurvey& survey = s_.survey;
-  // The joiner takes a last hyphen off under hyphen stripping: a word "-" at the end is gone.
-  const bool hyphen_word_last =
-      strip_hyphens_ && s_.words > 0 && s_.last_word_length == 1 && s_.last_word_byte == kHyphen;
-  const int words = s_.words - (hyphen_word_last ? 1 : 0);
-  // A line that begins with a blank, or holds nothing once trimmed, continues an entry.
-  const bool entry = s_.has_bytes && s_.first_byte != kBlank && words > 0;
-  if (entry) {
+  // The line's length without trailing blanks matters to its kind only as 0, 1 or more.
+  std::size_t trimmed = 0;
+  if (s_.words > 0) {
+    const bool one_byte = s_.first_byte != static_cast<unsigned char>(kBlank) && s_.words == 1 &&
+                          s_.first_word_length == 1;
+    trimmed = one_byte ? 1 : 2;
+  }
+  const LineKind kind = KindOf(static_cast<char>(s_.first_byte), trimmed, strip_hyphens_);
+  if (kind == LineKind::kEntry) {
     ++survey.entries;
   } else {
-    ++survey.continuations;
-    if (words >= 2) {
+    // Behind the first entry, a continuation line of two or more words votes on the separator.
+    if (counts_ && s_.words >= 2 && survey.entries > 0) {
       ++survey.worded;
       const std::size_t line = s_.line_number + 1;
       if (s_.first_word_length == 1 && IsSeparatorByte(s_.first_word_byte)) {
@@ -185,18 +194,22 @@ void SurveyScanner::EndLine() {
           survey.separators_differ = true;
         }
         Name(s_.first_word_byte == survey.separator ? survey.with_first : survey.with_other, line);
+        Name(survey.with_separator, line);
+        CountSeparator(survey, s_.first_word_byte);
         ++survey.separated;
       } else {
         Name(survey.without, line);
       }
     }
+    ++survey.continuations;
   }
   // By the plain rule, whatever the hyphen answer: a line "-" holds text, and stays as it is.
-  if (s_.line_number > 0 && (!s_.has_bytes || s_.first_byte == kBlank)) ++survey.continued_later;
+  if (s_.line_number > 0 && (!s_.has_bytes || s_.first_byte == static_cast<unsigned char>(kBlank)))
+    ++survey.continued_later;
   ++s_.line_number;
   s_.has_bytes = s_.in_word = false;
-  s_.first_byte = s_.first_word_byte = s_.last_word_byte = 0;
-  s_.words = s_.first_word_length = s_.last_word_length = 0;
+  s_.first_byte = s_.first_word_byte = 0;
+  s_.words = s_.first_word_length = 0;
 }
 
 ListingSurvey SurveyScanner::Finish() {

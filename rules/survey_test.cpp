@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "rules/join.h"
+#include "rules/reference_join.h"
 
 namespace reformat {
 namespace {
@@ -19,129 +20,6 @@ ListingSurvey Survey(std::string_view text, bool strip, std::size_t piece = SIZE
   }
   return scanner.Finish();
 }
-
-// The survey as it was first written, a byte at a time through one state machine: the model
-// the faster scanner must agree with on every listing cut at every place.
-class ReferenceScanner {
- public:
-  explicit ReferenceScanner(bool strip_hyphens) : strip_hyphens_(strip_hyphens) {}
-
-  void Feed(std::string_view bytes) {
-    bytes_ += bytes.size();
-    for (const char ch : bytes) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c == 0x1A) {
-        if (!ctrl_z_pending_) before_ctrl_z_ = s_;
-        ctrl_z_pending_ = true;
-        continue;
-      }
-      if (ctrl_z_pending_ && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-        ctrl_z_pending_ = false;
-        s_.survey.ctrl_z_dropped = true;
-      }
-      if (s_.skip_lf) {
-        s_.skip_lf = false;
-        if (c == '\n') continue;
-      }
-      if (c == '\r' || c == '\n') {
-        EndLine();
-        s_.skip_lf = c == '\r';
-        continue;
-      }
-      Byte(c);
-    }
-  }
-
-  ListingSurvey Finish() {
-    if (ctrl_z_pending_) {
-      s_ = before_ctrl_z_;
-      s_.survey.end_mark = true;
-    }
-    if (s_.has_bytes) {
-      s_.survey.last_line_open = true;
-      EndLine();
-    }
-    s_.survey.bytes = bytes_;
-    return s_.survey;
-  }
-
- private:
-  static bool IsSeparatorByte(unsigned char c) {
-    const bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                 (c >= 'a' && c <= 'z') || (c >= 0x80 && c <= 0xA5) ||
-                                 (c >= 0xE0 && c <= 0xEB);
-    return c != ' ' && !letter_or_digit;
-  }
-
-  void Byte(unsigned char c) {
-    if (!s_.has_bytes) {
-      s_.has_bytes = true;
-      s_.first_byte = c;
-    }
-    if (c == ' ') {
-      s_.in_word = false;
-      return;
-    }
-    if (!s_.in_word) {
-      s_.in_word = true;
-      if (s_.words < 3) ++s_.words;
-      s_.last_word_length = 0;
-      s_.last_word_byte = c;
-    }
-    if (s_.last_word_length < 2) ++s_.last_word_length;
-    if (s_.words == 1) {
-      s_.first_word_length = s_.last_word_length;
-      s_.first_word_byte = s_.last_word_byte;
-    }
-  }
-
-  void EndLine() {
-    ListingSurvey& survey = s_.survey;
-    const bool hyphen_word_last =
-        strip_hyphens_ && s_.words > 0 && s_.last_word_length == 1 && s_.last_word_byte == '-';
-    const int words = s_.words - (hyphen_word_last ? 1 : 0);
-    const bool entry = s_.has_bytes && s_.first_byte != ' ' && words > 0;
-    if (entry) {
-      ++survey.entries;
-    } else {
-      ++survey.continuations;
-      if (words >= 2) {
-        ++survey.worded;
-        if (s_.first_word_length == 1 && IsSeparatorByte(s_.first_word_byte)) {
-          if (survey.separated == 0) {
-            survey.separator = s_.first_word_byte;
-          } else if (s_.first_word_byte != survey.separator) {
-            survey.separators_differ = true;
-          }
-          ++survey.separated;
-        }
-      }
-    }
-    if (s_.line_number > 0 && (!s_.has_bytes || s_.first_byte == ' ')) ++survey.continued_later;
-    ++s_.line_number;
-    s_ = State{s_.survey, s_.skip_lf, s_.line_number};
-  }
-
-  struct State {
-    ListingSurvey survey;
-    bool skip_lf = false;
-    std::size_t line_number = 0;
-    unsigned char first_byte = 0;
-    bool has_bytes = false;
-    bool in_word = false;
-    int words = 0;
-    int first_word_length = 0;
-    unsigned char first_word_byte = 0;
-    int last_word_length = 0;
-    unsigned char last_word_byte = 0;
-  };
-
-  bool strip_hyphens_;
-  std::size_t bytes_ = 0;
-  State s_;
-  State before_ctrl_z_;
-  bool ctrl_z_pending_ = false;
-};
 
 // What the survey says a run does with the listing.
 enum Verdict {
@@ -179,7 +57,10 @@ const Case kCases[] = {
     {"bar against text", "A.ZIP x\r\n  |y z\r\n", false, 1, 1, 1, kNo, kJoin},
     // Empty and all-blank lines continue an entry; a tab does not.
     {"empty lines", "A.ZIP x\r\n\r\n   \r\n\tB.ZIP y\r\n", false, 2, 2, 2, kNo, kJoin},
-    {"leading continuation", "  | x y\r\nA.ZIP z\r\n", false, 1, 1, 0, kYes, kJoined},
+    // The header's lines never vote.
+    {"leading continuation", "  | x y\r\nA.ZIP z\r\n", false, 1, 1, 0, kNo, kJoined},
+    {"header of plain words", " About this area\r\nA.ZIP x\r\n  | y z\r\n", false, 1, 2, 1, kYes,
+     kJoin},
     // Joined: only the first line may begin with a blank, and the last line ends.
     {"joined", " x \r\nA.ZIP y z \r\nB.ZIP v \r\n", false, 2, 1, 0, kNo, kJoined},
     {"joined, CR only", "A.ZIP y z \rB.ZIP v \r", false, 2, 0, 0, kNo, kJoined},
@@ -200,11 +81,11 @@ const Case kCases[] = {
     {"ctrl-z inside a word", "A.ZIP x\x1Ay\r\n", false, 1, 0, 0, kNo, kJoin, true},
     // CR LF is one line end, CR CR two, LF CR two.
     {"line ends", "A\r\n\r\r\n\rB", false, 2, 3, 3, kNo, kJoin},
-    // Hyphen stripping: a line "-" is empty to the joiner, yet text to the joined-check; a
-    // last word "-" is gone, so "| -" has one word left.
+    // Hyphen stripping: a line "-" continues an entry, yet is text to the joined-check; a last
+    // word "-" is a word like any other.
     {"hyphen line, strip", "A.ZIP x\r\n-\r\n", true, 1, 1, 0, kNo, kJoined},
     {"hyphen line", "A.ZIP x\r\n-\r\n", false, 2, 0, 0, kNo, kJoined},
-    {"hyphen word, strip", "A.ZIP x\r\n  | -\r\n  + y\r\n", true, 1, 2, 2, kYes, kJoin},
+    {"hyphen word, strip", "A.ZIP x\r\n  | -\r\n  + y\r\n", true, 1, 2, 2, kAmbiguous, kJoin},
     {"hyphen word", "A.ZIP x\r\n  | -\r\n  + y\r\n", false, 1, 2, 2, kAmbiguous, kJoin},
 };
 
@@ -226,11 +107,35 @@ TEST(SurveyTest, CountsAndVerdicts) {
   }
 }
 
-TEST(SurveyTest, SeparatorSeen) {
-  const ListingSurvey s = Survey("A x\r\n  : y z\r\n  : w v\r\n", false);
+TEST(SurveyTest, SeparatorsCountedByWord) {
+  const ListingSurvey s =
+      Survey("A x\r\n  : y z\r\n  : w v\r\n  + u\r\n  plain words\r\n  : t\r\n", false);
   EXPECT_EQ(s.separator, ':');
-  EXPECT_EQ(s.worded, 2u);
-  EXPECT_EQ(s.separated, 2u);
+  EXPECT_EQ(s.worded, 5u);
+  EXPECT_EQ(s.separated, 4u);
+  EXPECT_EQ(s.separators[0].word, ':');
+  EXPECT_EQ(s.separators[0].lines, 3u);
+  EXPECT_EQ(s.separators[1].word, '+');
+  EXPECT_EQ(s.separators[1].lines, 1u);
+  EXPECT_EQ(s.separators[2].lines, 0u);
+  EXPECT_EQ(s.with_other[0], 4u);
+  EXPECT_EQ(s.without[0], 5u);
+}
+
+TEST(SurveyTest, LineEndOfTheListing) {
+  EXPECT_EQ(Survey("A x\nB y", false).LineEnd(), "\n");
+  EXPECT_EQ(Survey("A x\rB y", false).LineEnd(), "\r");
+  EXPECT_EQ(Survey("A x\r\nB y", false).LineEnd(), "\r\n");
+  EXPECT_EQ(Survey("A x\nB y\r\nC", false).LineEnd(), "\r\n");
+  EXPECT_EQ(Survey("A x", false).LineEnd(), "\r\n");
+}
+
+TEST(SurveyTest, NoEntryLine) {
+  EXPECT_TRUE(Survey("  a\r\n  b\r\n", false).NoEntryLine());
+  EXPECT_TRUE(Survey("-\r\n  b\r\n", true).NoEntryLine());
+  EXPECT_FALSE(Survey("-\r\n  b\r\n", false).NoEntryLine());
+  EXPECT_FALSE(Survey("  a\r\n", false).NoEntryLine());
+  EXPECT_FALSE(Survey("  a\r\nB\r\n", false).NoEntryLine());
 }
 
 // Whatever is joined has nothing left to join: a second run must change nothing.
@@ -297,19 +202,17 @@ TEST(SurveyTest, AgreesWithTheReferenceOnRandomListings) {
     }
     if (round % 2 == 0 && !text.empty()) text.pop_back();
     const bool strip = round % 4 < 2;
-    ReferenceScanner reference(strip);
     SurveyScanner scanner(strip);
     SurveyScanner verdict_only(strip, false);
     bool settled = false;  // the scanner said, after some piece, that a join is certain
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t piece = std::uniform_int_distribution<std::size_t>(1, 40)(random);
-      reference.Feed(std::string_view(text).substr(at, piece));
       scanner.Feed(std::string_view(text).substr(at, piece));
       verdict_only.Feed(std::string_view(text).substr(at, piece));
       settled = settled || scanner.Settled();
       at += piece;
     }
-    const ListingSurvey want = reference.Finish();
+    const ListingSurvey want = ReferenceSurvey(text, strip);
     const ListingSurvey got = scanner.Finish();
     const ListingSurvey verdict = verdict_only.Finish();
     SCOPED_TRACE(testing::PrintToString(text));
@@ -323,6 +226,9 @@ TEST(SurveyTest, AgreesWithTheReferenceOnRandomListings) {
     EXPECT_EQ(verdict.ctrl_z_dropped, want.ctrl_z_dropped);
     EXPECT_EQ(verdict.end_mark, want.end_mark);
     EXPECT_EQ(verdict.last_line_open, want.last_line_open);
+    EXPECT_EQ(verdict.entries, want.entries);
+    EXPECT_EQ(verdict.continuations, want.continuations);
+    EXPECT_EQ(verdict.LineEnd(), want.LineEnd());
     EXPECT_EQ(got.bytes, want.bytes);
     EXPECT_EQ(got.entries, want.entries);
     EXPECT_EQ(got.continuations, want.continuations);
@@ -334,6 +240,19 @@ TEST(SurveyTest, AgreesWithTheReferenceOnRandomListings) {
     EXPECT_EQ(got.ctrl_z_dropped, want.ctrl_z_dropped);
     EXPECT_EQ(got.end_mark, want.end_mark);
     EXPECT_EQ(got.last_line_open, want.last_line_open);
+    EXPECT_EQ(got.cr_ends, want.cr_ends);
+    EXPECT_EQ(got.crlf_ends, want.crlf_ends);
+    EXPECT_EQ(got.lf_ends, want.lf_ends);
+    EXPECT_EQ(got.other_separators, want.other_separators);
+    for (int k = 0; k < ListingSurvey::kSeparatorKinds; ++k) {
+      EXPECT_EQ(got.separators[k].word, want.separators[k].word);
+      EXPECT_EQ(got.separators[k].lines, want.separators[k].lines);
+    }
+    for (int k = 0; k < ListingSurvey::kNamed; ++k) {
+      EXPECT_EQ(got.with_first[k], want.with_first[k]);
+      EXPECT_EQ(got.with_other[k], want.with_other[k]);
+      EXPECT_EQ(got.without[k], want.without[k]);
+    }
     if (HasFailure()) break;
   }
 }

@@ -300,31 +300,70 @@ def reference_data(data):
     return head + tail.split(b"\x1a", 1)[0]
 
 
+# Code page 437's letters and digits: ASCII's, and those from 0x80 on that Unicode counts as
+# letters or numbers. A one-byte word of any other byte can be a separator.
+LETTERS_437 = frozenset(
+    i for i in range(256)
+    if (i < 128 and chr(i).isascii() and chr(i).isalnum())
+    or (i >= 128 and bytes([i]).decode("cp437").isalnum()))
+
+
 def reference_join(data, separator, strip):
     """The joining rules, written out plainly: lines end at CR, CR LF or LF, the data as
-    reference_data says; each line loses its trailing blanks and gains one blank (or loses a
-    last hyphen when stripping); a line beginning with a non-blank starts an entry, on a line
-    of its own; a continuation line loses its first word under the separator answer, unless it
-    is its only word; every line written ends with CR LF."""
+    reference_data says; each line loses its trailing blanks. A line beginning with a non-blank
+    starts an entry on a line of its own; a lone "-" under strip adds nothing. Lines before
+    the first entry form the header: one line beginning with one blank, each piece without its
+    leading blanks and every word kept. Behind the first entry, a continuation line loses its
+    first word under the separator answer; with one word only, a separator byte alone adds a
+    blank and any other word is kept without its indent. Each piece gains one blank, except
+    that under strip a final hyphen goes, gluing on, when the next line continues the entry
+    (begins with a blank, is empty, or is a lone "-"). Every line written ends with CR LF."""
     data = reference_data(data)
     lines, at = [], 0
     while at < len(data):
         ends = [i for i in (data.find(b"\r", at), data.find(b"\n", at)) if i >= 0]
         end = min(ends) if ends else len(data)
-        lines.append(data[at:end])
+        lines.append(data[at:end].rstrip(b" "))
         at = end + 1
         if end < len(data) and data[end:end + 2] == b"\r\n":
             at += 1
+
+    def continues(text):
+        return not text or text[:1] == b" " or (strip and text == b"-")
+
     out = bytearray()  # appended to in place: a bytes object would be copied whole each time
-    for line in lines:
-        text, blank = line.rstrip(b" "), b" "
-        if strip and text.endswith(b"-"):
-            text, blank = text[:-1], b""
-        if text and text[:1] != b" ":
-            out += (b"\r\n" if out else b"") + text + blank
+    seen_entry = header_open = header_text = False
+    for n, text in enumerate(lines):
+        if strip and text == b"-":
             continue
-        words = [i for i in range(len(text)) if text[i:i + 1] != b" " and
-                 (i == 0 or text[i - 1:i] == b" ")]
-        k = 2 if separator else 1
-        out += (text[words[k - 1]:] if len(words) >= k else text) + blank
+        next_continues = n + 1 < len(lines) and continues(lines[n + 1])
+        if text and text[:1] != b" ":
+            out += (b"\r\n" if out else b"")
+            seen_entry = True
+            piece = text
+        else:
+            # Where each word starts: a blank, and only it, separates words.
+            words = [i for i in range(len(text)) if text[i:i + 1] != b" " and
+                     (i == 0 or text[i - 1:i] == b" ")]
+            if not seen_entry:
+                if not header_open:
+                    out += b" "
+                    header_open = True
+                if not words and not header_text:
+                    continue
+            if not words:
+                out += b" "
+                continue
+            piece = text[words[0]:]
+            if separator and seen_entry and len(words) >= 2:
+                piece = text[words[1]:]
+            elif separator and seen_entry and len(piece) == 1 and piece[0] not in LETTERS_437:
+                out += b" "
+                continue
+        if strip and piece.endswith(b"-") and next_continues:
+            out += piece[:-1]
+        else:
+            out += piece + b" "
+        if not seen_entry and len(out) > 1:
+            header_text = True
     return bytes(out + b"\r\n" if out else out)

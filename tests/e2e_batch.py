@@ -148,8 +148,8 @@ class JoinTreeTest(unittest.TestCase):
         self.assertIn(status_line("Files") + " (auto: separator yes)", out)  # CP437 bar
         # Line 3 is the one without a separator word, against line 2's: named with its start.
         ambiguous = ("Ambiguous separator: FILES.BBS (1 of 2 continuation lines of two or more "
-                     "words begin with a separator word; look at line 3 \"plain words that "
-                     "run...\")")
+                     "words begin with a separator word (\"|\" 1, a plain word 1); look at line 3 "
+                     "\"plain words that run...\")")
         self.assertIn(ambiguous, out)
         self.assertEqual(out[-1], "Summary: 5 directories, 3 listings joined, 2 already "
                          "joined, 0 not replaced, 0 completed, 1 left untouched, 0 failures")
@@ -197,6 +197,29 @@ class JoinTreeTest(unittest.TestCase):
             "  after:  GAME.ZIP   A game with plain continuation lines "])
         self.assertEqual(out[-1], "Summary (dry run): 4 directories, 3 listings to join, "
                          "2 already joined, 0 left untouched, 0 failures")
+
+    def test_dry_run_shows_what_the_join_writes(self):
+        # A lone hyphen inside an entry, a Ctrl-Z dropped inside a word and a header: the lines
+        # shown are read by the join's own rules, and paired by where the join's lines begin.
+        listing = (b" About this area\r\n more about it\r\n"
+                   b"A.ZIP  one-\r\n-\r\n  | two\r\n"
+                   b"B.ZIP  x\x1a\x1ay\r\n  | more\r\nC.ZIP  z\r\n")
+        tree = Tree({"a/FILES.BBS": listing})
+        try:
+            r = run(["--separator=yes", "--strip-hyphens=yes", "--dry-run", "a"], tree.root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            out = r.stdout.decode().splitlines()
+            at = [line.startswith("Would join: FILES.BBS") for line in out].index(True)
+            self.assertEqual(out[at + 1:at + 9], [
+                "Ctrl-Z inside: FILES.BBS (dropped; the text behind it is part of the listing)",
+                "  before: A.ZIP  one-", "  before: -", "  before:   | two",
+                "  after:  A.ZIP  onetwo ",
+                "  before: B.ZIP  xy", "  before:   | more",
+                "  after:  B.ZIP  xy more "])
+            self.assertEqual(reference_join(listing, True, True).split(b"\r\n")[:3], [
+                b" About this area more about it ", b"A.ZIP  onetwo ", b"B.ZIP  xy more "])
+        finally:
+            tree.close()
 
     def test_directories_in_the_order_given(self):
         r = run(["--separator=no", "--strip-hyphens=no", "areas/misc", "areas/empty",
@@ -552,6 +575,16 @@ class NightlyRunTest(unittest.TestCase):
         snap = self.tree.snapshot()
         self.assertIn("Already joined: FILES.BBS (left as it is)", self.nightly())
         self.assertEqual(self.tree.snapshot(), snap)
+
+    def test_a_listing_lacking_its_last_line_end_gets_its_own(self):
+        # The line end its lines use: LF for an LF listing, a lone CR for a CR listing.
+        for old, end in ((b"A.ZIP  one \nB.ZIP  two", b"\n"), (b"A.ZIP  one \rB.ZIP  two", b"\r"),
+                         (b"A.ZIP  one \nB.ZIP  two \r\nC.ZIP", b"\r\n")):
+            self.tree.write("a/FILES.BBS", old)
+            r = run(["--separator=no", "--strip-hyphens=no", "a"], self.tree.root)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            self.assertIn(b"(a line end added after its last line)", r.stdout)
+            self.assertEqual(self.tree.contents(), {"a/FILES.BBS": old + end})
 
     def test_a_header_keeps_off_the_first_entry(self):
         for first in (b" intro\r\n", b"\r\n"):

@@ -165,7 +165,8 @@ class NightlyTest(unittest.TestCase):
         self.assertEqual(self.codes["auto"], 1)
         lines = self.log("AUTO.LOG")
         ambiguous = ("Ambiguous separator: FILES.BBS (3 of 4 continuation lines of two or more "
-                     "words begin with a separator word; look at line 5 \"plain words \\xB3 "
+                     "words begin with a separator word (\"|\" 3, a plain word 1); look at "
+                     "line 5 \"plain words \\xB3 "
                      "past t...\")")
         self.assertEqual(lines[1], ambiguous)
         # The dry run names them the same way.

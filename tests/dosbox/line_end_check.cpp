@@ -1,12 +1,12 @@
-// LINES.COM: the 386 side of the line-end searches, the counted runs and the copy, as
+// LINES.COM: the 386 side of the kernels (the line-end searches, the counted runs, the copy), as
 // BBSJOIN.EXE runs them, held to the byte-wise reference under DOSBox. Prints
 // "cases=N wrong=W" (and the first few disagreements before it); exit code 0 when W is 0.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "kernels/line_scan.h"
 #include "platform/msdos/runtime/runtime.h"
-#include "rules/line_end.h"
 
 namespace {
 
@@ -34,7 +34,9 @@ bool IsStop(char c) {
 }  // namespace
 
 int platform::msdos::ProgramMain() {
-  using namespace reformat;
+  using namespace kernel;
+  using portable::FindLineEndBytewise;
+  using portable::FindLineStopBytewise;
   // One special byte at every place, a second one behind it, from every alignment.
   for (std::size_t size = 0; size <= 40; ++size) {
     for (std::size_t at = 0; at <= size; ++at) {
@@ -74,7 +76,7 @@ int platform::msdos::ProgramMain() {
              static_cast<std::size_t>(p - block.data()));
       std::size_t run = 0;
       while (p + run < end && p[run] == *p) ++run;
-      Expect(CountRun(p, end, *p) == run, "CountRun", block.size(), 0,
+      Expect(ia32::CountRun(p, end, *p) == run, "CountRun", block.size(), 0,
              static_cast<std::size_t>(p - block.data()));
     }
   }

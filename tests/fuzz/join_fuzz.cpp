@@ -1,7 +1,8 @@
 // Fuzzes the entry joiner. The first byte picks the flags and the buffer sizes; the rest is
-// the listing. The output is checked against a plain model of the joining rules, and against
-// the rules' promises: no Ctrl-Z, no line end but CR LF, each line ended, no non-blank byte
-// lost or reordered.
+// the listing. The output of every path (whole lines, cut lines, segments through tiny
+// buffers) is checked against the reference join, and against the rules' promises: no Ctrl-Z,
+// no line end but CR LF, each line ended, no non-blank byte lost or reordered, and a second
+// join changing no line but for its trailing blanks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/line_scan.h"
 #include "rules/join.h"
-#include "rules/line_end.h"
+#include "rules/reference_join.h"
 #include "rules/survey.h"
 
 namespace {
@@ -22,60 +24,16 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-// The listing's data: a Ctrl-Z with only blanks, tabs, line ends and Ctrl-Z behind it ends it;
-// every Ctrl-Z before the last other byte is dropped.
-std::string ModelData(std::string_view listing) {
-  const std::size_t last_text = listing.find_last_not_of(std::string_view(" \t\r\n\x1a", 5));
-  std::string data;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    if (listing[i] != '\x1a') {
-      data += listing[i];
-    } else if (last_text == std::string_view::npos || i > last_text) {
-      break;
+// `joined` without the blanks in front of each line end.
+std::string WithoutTrailingBlanks(std::string_view joined) {
+  std::string kept;
+  for (char c : joined) {
+    if (c == '\r') {
+      while (!kept.empty() && kept.back() == ' ') kept.pop_back();
     }
+    kept += c;
   }
-  return data;
-}
-
-// The rules written as plainly as possible: split into lines first, then join.
-std::string ModelJoin(std::string_view listing, JoinFlags flags) {
-  const std::string kept = ModelData(listing);
-  const std::string_view data = kept;
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i < data.size()) {
-    std::size_t end = data.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(data.substr(i));
-      break;
-    }
-    lines.emplace_back(data.substr(i, end - i));
-    i = end + 1;
-    if (data[end] == '\r' && i < data.size() && data[i] == '\n') ++i;
-  }
-  std::string out;
-  for (std::string line : lines) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (flags.strip_hyphens && !line.empty() && line.back() == '-') {
-      line.pop_back();
-    } else {
-      line += ' ';
-    }
-    if (!line.empty() && line[0] != ' ') {
-      if (!out.empty()) out += "\r\n";
-      out += line;
-      continue;
-    }
-    std::size_t start = line.find_first_not_of(' ');  // first word
-    if (flags.separator_mode && start != std::string::npos) {
-      std::size_t gap = line.find(' ', start);
-      std::size_t second = gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
-      start = second;
-    }
-    out += start == std::string::npos ? line : line.substr(start);
-  }
-  if (!out.empty()) out += "\r\n";
-  return out;
+  return kept;
 }
 
 std::string Ink(std::string_view s) {
@@ -105,15 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The vector line-end search against the byte-wise one, from every start.
   const char* end = listing.data() + listing.size();
-  for (const char* p = listing.data(); p < end; p = reformat::FindLineEndBytewise(p, end) + 1) {
-    Require(reformat::FindLineEnd(p, end) == reformat::FindLineEndBytewise(p, end));
+  namespace portable = kernel::portable;
+  for (const char* p = listing.data(); p < end; p = portable::FindLineEndBytewise(p, end) + 1) {
+    Require(kernel::FindLineEnd(p, end) == portable::FindLineEndBytewise(p, end));
+    Require(portable::FindLineEnd(p, end) == portable::FindLineEndBytewise(p, end));
   }
-  for (const char* p = listing.data(); p < end; p = reformat::FindLineStopBytewise(p, end) + 1) {
-    Require(reformat::FindLineStop(p, end) == reformat::FindLineStopBytewise(p, end));
+  for (const char* p = listing.data(); p < end; p = portable::FindLineStopBytewise(p, end) + 1) {
+    Require(kernel::FindLineStop(p, end) == portable::FindLineStopBytewise(p, end));
+    Require(portable::FindLineStop(p, end) == portable::FindLineStopBytewise(p, end));
+  }
+  for (const char* p = listing.data(); p < end; ++p) {
+    Require(kernel::CountBlanks(p, end) == portable::CountRunBytewise(p, end, ' '));
   }
 
   const std::string out = reformat::JoinText(listing, flags);
-  Require(out == ModelJoin(listing, flags));
+  Require(out == reformat::ReferenceJoin(listing, flags).text);
 
   reformat::MemorySource source(listing, in_size);
   reformat::MemorySink sink;
@@ -127,11 +91,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (out[i] == '\n') Require(i > 0 && out[i - 1] == '\r');
   }
   Require(out.empty() || out.ends_with("\r\n"));
+  // The survey, whole and without counts, fed in pieces of the input buffer's size, says what
+  // the reference says of the listing.
+  {
+    const reformat::ListingSurvey want = reformat::ReferenceSurvey(listing, flags.strip_hyphens);
+    reformat::SurveyScanner whole(flags.strip_hyphens);
+    reformat::SurveyScanner verdict(flags.strip_hyphens, false);
+    for (std::size_t at = 0; at < listing.size(); at += in_size) {
+      whole.Feed(listing.substr(at, in_size));
+      verdict.Feed(listing.substr(at, in_size));
+    }
+    const reformat::ListingSurvey got = whole.Finish();
+    const reformat::ListingSurvey fast = verdict.Finish();
+    for (const reformat::ListingSurvey* s : {&got, &fast}) {
+      Require(s->bytes == want.bytes && s->entries == want.entries &&
+              s->continuations == want.continuations &&
+              s->continued_later == want.continued_later &&
+              s->ctrl_z_dropped == want.ctrl_z_dropped && s->end_mark == want.end_mark &&
+              s->last_line_open == want.last_line_open && s->LineEnd() == want.LineEnd());
+    }
+    Require(got.worded == want.worded && got.separated == want.separated &&
+            got.Separator() == want.Separator() &&
+            std::equal(got.DisagreeingLines(), got.DisagreeingLines() + got.kNamed,
+                       want.DisagreeingLines()));
+  }
   // A second batch run keeps what the first wrote.
   reformat::SurveyScanner survey(flags.strip_hyphens);
   survey.Feed(out);
   Require(survey.Finish().AlreadyJoined());
-  const std::string in_ink = Ink(ModelData(listing));
+  // Joined again, as a nightly run does once uploads are appended: every line stays, unless
+  // an entry was left as a lone hyphen, which the hyphen rule then takes.
+  if (("\r\n" + WithoutTrailingBlanks(out)).find("\r\n-\r\n") == std::string::npos ||
+      !flags.strip_hyphens) {
+    Require(WithoutTrailingBlanks(reformat::JoinText(out, flags)) == WithoutTrailingBlanks(out));
+  }
+  const std::string in_ink = Ink(reformat::ReferenceData(listing));
   if (!flags.separator_mode && !flags.strip_hyphens) {
     Require(Ink(out) == in_ink);
   } else {

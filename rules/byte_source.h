@@ -1,0 +1,33 @@
+// The two seams between the line rules and the files: where listing bytes come from and where
+// joined bytes go.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/error.h"
+
+namespace reformat {
+
+// Where listing bytes come from. Read fills up to `cap` bytes; *got is 0 at the end.
+// ReadAt reads from `offset` bytes into the data without moving Read's place; *got is 0 only
+// past the end. The joiner uses it to fetch again a word that has left its read buffer.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual platform::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
+  virtual platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+                                 std::size_t* got) = 0;
+};
+
+// Where joined bytes go. Write stores all `n` bytes or fails; a sink may store them in the
+// background and go on reading `data` until its next Write or Finish returns, reporting a
+// failure there. Finish returns once everything written is stored, with the first failure.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual platform::Error Write(const char* data, std::size_t n) = 0;
+  virtual platform::Error Finish() { return platform::Error(); }
+};
+
+}  // namespace reformat
