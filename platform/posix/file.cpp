@@ -17,6 +17,15 @@ int Fd(SysHandle handle) {
   return static_cast<int>(handle);
 }
 
+// Calls `call` again for as long as a signal interrupts it (-1 with EINTR); returns its result.
+template <typename Call>
+auto RetryOnSignal(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 }  // namespace
 
 File::~File() {
@@ -25,10 +34,7 @@ File::~File() {
 
 Error File::OpenRead(const std::string& name) {
   Close();
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnSignal([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) return Error::LastErrno();
   handle_ = fd;
   return Error();
@@ -38,11 +44,10 @@ Error File::Create(const std::string& name, const File* like) {
   Close();
   // O_NONBLOCK: opening a FIFO of that name for writing would otherwise wait for a reader
   // forever. Without one the open fails with ENXIO, which a regular file never gives.
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                0600);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnSignal([&] {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0600);
+  });
   if (fd < 0) return Error::FromErrno(errno == ENXIO ? EACCES : errno);
   handle_ = fd;
   // O_NOFOLLOW alone still opens a FIFO with a reader or a device of that name.
@@ -66,10 +71,7 @@ Error File::Create(const std::string& name, const File* like) {
 }
 
 Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
-  ssize_t n;
-  do {
-    n = ::read(Fd(handle_), buf, cap);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = RetryOnSignal([&] { return ::read(Fd(handle_), buf, cap); });
   if (n < 0) {
     *got = 0;
     return Error::LastErrno();
@@ -79,10 +81,8 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
 }
 
 Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
-  ssize_t n;
-  do {
-    n = ::pread(Fd(handle_), buf, cap, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n =
+      RetryOnSignal([&] { return ::pread(Fd(handle_), buf, cap, static_cast<off_t>(offset)); });
   if (n < 0) {
     *got = 0;
     return Error::LastErrno();
@@ -98,8 +98,8 @@ Error File::Write(const char* data, std::size_t n) {
 Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
   const int fd = Fd(handle_);
   while (n > 0) {
-    const ssize_t put = ::pwrite(fd, data, n, static_cast<off_t>(offset));
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put =
+        RetryOnSignal([&] { return ::pwrite(fd, data, n, static_cast<off_t>(offset)); });
     if (put < 0) return Error::LastErrno();
     if (put == 0) return Error::FromErrno(ENOSPC);
     data += put;
@@ -112,19 +112,12 @@ Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
 Error File::Sync() {
   // Batch mode's stop handlers do not restart calls, and a FUSE file system may give up a
   // flush that a signal interrupts.
-  int rc;
-  do {
-    rc = ::fsync(Fd(handle_));
-  } while (rc != 0 && errno == EINTR);
-  return rc != 0 ? Error::LastErrno() : Error();
+  return RetryOnSignal([&] { return ::fsync(Fd(handle_)); }) != 0 ? Error::LastErrno() : Error();
 }
 
 Error File::SyncData() {
-  int rc;
-  do {
-    rc = ::fdatasync(Fd(handle_));
-  } while (rc != 0 && errno == EINTR);
-  return rc != 0 ? Error::LastErrno() : Error();
+  return RetryOnSignal([&] { return ::fdatasync(Fd(handle_)); }) != 0 ? Error::LastErrno()
+                                                                      : Error();
 }
 
 Error File::Close() {
