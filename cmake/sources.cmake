@@ -23,18 +23,18 @@ set(BBSJOIN_CONSOLE_SOURCES platform/console/cp437.cpp platform/console/key_deco
   platform/console/typed_key.cpp)
 # What POSIX and Windows share: threads and exceptions.
 set(BBSJOIN_HOSTED_SOURCES platform/hosted/errno_table.cpp platform/hosted/guarded_step.cpp
-  platform/hosted/write_behind.cpp)
+  platform/hosted/run_log.cpp platform/hosted/write_behind.cpp)
 # Each system's side.
 set(BBSJOIN_POSIX_SOURCES platform/posix/batch_signals.cpp platform/posix/console.cpp
   platform/posix/dir_calls.cpp platform/posix/dir_lock.cpp platform/posix/dir_search.cpp
   platform/posix/directory.cpp platform/posix/environment.cpp platform/posix/error.cpp
   platform/posix/exec.cpp platform/posix/file.cpp platform/posix/file_identity.cpp
-  platform/posix/rename.cpp platform/posix/worker_thread.cpp platform/posix/write_all.cpp)
+  platform/posix/rename.cpp platform/posix/run_log.cpp platform/posix/worker_thread.cpp platform/posix/write_all.cpp)
 set(BBSJOIN_WIN32_SOURCES platform/win32/batch_signals.cpp platform/win32/console.cpp
   platform/win32/dir_lock.cpp platform/win32/dir_search.cpp platform/win32/directory.cpp
   platform/win32/environment.cpp platform/win32/error.cpp platform/win32/exec.cpp
   platform/win32/file.cpp platform/win32/file_identity.cpp platform/win32/rename.cpp
-  platform/win32/worker_thread.cpp platform/win32/write_all.cpp)
+  platform/win32/run_log.cpp platform/win32/worker_thread.cpp platform/win32/write_all.cpp)
 # The MS-DOS side: its decisions in plain C++ (which the unit tests run on any host) and its
 # DOS calls; the program's entry apart, since the DOS probe has an entry of its own.
 set(BBSJOIN_MSDOS_PURE_SOURCES platform/msdos/decisions.cpp)
@@ -42,7 +42,8 @@ set(BBSJOIN_MSDOS_SOURCES ${BBSJOIN_MSDOS_PURE_SOURCES} platform/msdos/batch_sig
   platform/msdos/console.cpp platform/msdos/dir_lock.cpp platform/msdos/dir_search.cpp
   platform/msdos/directory.cpp platform/msdos/environment.cpp platform/msdos/error.cpp
   platform/msdos/exec.cpp platform/msdos/file.cpp platform/msdos/file_identity.cpp
-  platform/msdos/guarded_step.cpp platform/msdos/rename.cpp platform/msdos/services.cpp
+  platform/msdos/guarded_step.cpp platform/msdos/rename.cpp platform/msdos/run_log.cpp
+  platform/msdos/services.cpp
   platform/msdos/write_all.cpp platform/msdos/write_behind.cpp)
 set(BBSJOIN_MSDOS_ENTRY_SOURCES platform/msdos/program.cpp)
 # The MS-DOS run-time every DOS program links, and what the joiner's programs add to it. The

@@ -11,6 +11,7 @@
 #include "front/batch_plan.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/run_log.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -70,6 +71,13 @@ class BatchArea : public AreaHandler {
   BatchTotals& totals_;
 };
 
+// Why a files.* of the current directory is no listing of this run, as the Skipped line ends,
+// or nullptr: the run's own log, which a join would empty.
+const char* OwnOutputNote(const std::string& name) {
+  if (platform::IsRunLog(name)) return " (this run's own log)";
+  return nullptr;
+}
+
 // Whether a new listing ("_" + a listing's name) lies in the current directory, as an
 // interrupted run leaves it; a search that fails counts as finding one, so nothing is skipped.
 bool NewListingLeftOver() {
@@ -93,24 +101,31 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   for (const std::string& name : platform::LinksNamed("files")) {
     out.Line("Skipped: " + platform::EscapeName(name) + " (a symbolic link, never followed)");
   }
+  // The replacement's deletion takes every files.*, a skipped one too: an area that holds one
+  // is left untouched.
+  bool leave = false;
   {
     platform::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
+      if (const char* note = OwnOutputNote(search.name())) {
+        out.Line("Skipped: " + platform::EscapeName(search.name()) + note);
+        leave = true;
+        continue;
+      }
       planned.push_back({search.name(), {}, {}, false});
     }
     if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }
-  bool ambiguous = false;
   for (Planned& p : planned) {
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
     *bytes += p.survey.bytes;
     if (!PlanListing(options, &p)) {
-      ambiguous = true;
+      leave = true;
       out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +
                AmbiguityReason(p.survey, DisagreeingStarts(p)) + ")");
     }
   }
-  if (ambiguous) {
+  if (leave) {
     ++totals.untouched;
     out.Line("Left untouched: nothing in this directory is joined or replaced");
     return;

@@ -1,6 +1,7 @@
 #include "front/batch_log.h"
 
 #include "area/sites.h"
+#include "platform/run_log.h"
 #include "platform/write_all.h"
 
 namespace reformat {
@@ -18,19 +19,26 @@ std::string ReportLine(int code, platform::Location where) {
 
 void BatchLog::Line(const std::string& text) {
   ClearProgress();
-  if (const platform::Error e =
-          platform::WriteAll(platform::StandardOutput(), text + platform::LineEnd());
-      !e.ok()) {
+  const std::string line = text + platform::LineEnd();
+  std::string_view failed = "standard output";
+  platform::Error e = platform::WriteAll(platform::StandardOutput(), line);
+  if (e.ok()) {
+    e = platform::CopyToRunLog(line);
+    failed = log_name_;
+  }
+  if (!e.ok()) {
     // No log is left to write to: the batch ends, not only the directory under way.
     platform::SetFailureHandler(nullptr);
+    platform::CloseRunLog();
     ClearProgress();
-    platform::RunError(e, site::kWriteLog, "standard output");
+    platform::RunError(e, site::kWriteLog, failed);
   }
 }
 
 void BatchLog::Error(const std::string& text) {
   ClearProgress();
   (void)platform::WriteAll(platform::MessageOutput(), text);
+  (void)platform::CopyToRunLog(text);
 }
 
 void BatchLog::Progress(int done, int all, std::size_t bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "area/area.h"
 #include "platform/error.h"
@@ -30,14 +31,15 @@ struct BatchTotals {
 // terminal's standard error is cleared before each, so the two never mix on one screen line.
 class BatchLog {
  public:
-  // `progress`: whether Progress shows anything.
-  explicit BatchLog(bool progress) : progress_(progress) {}
+  // `progress`: whether Progress shows anything; `log_name`: the run's own log (--log), which
+  // platform::RunLog() has open, as the failure report names it.
+  BatchLog(bool progress, std::string_view log_name) : progress_(progress), log_name_(log_name) {}
 
-  // Writes `text` and the line end; a log that cannot be written ends the batch with the failure
-  // report.
+  // Writes `text` and the line end, and again into the run's own log; a log that cannot be
+  // written ends the batch with the failure report.
   void Line(const std::string& text);
-  // A reason line, as it is, to standard error or, on MS-DOS, into the log itself; a failure
-  // there is ignored.
+  // A reason line, as it is, to standard error or, on MS-DOS, into the log itself, and into the
+  // run's own log; a failure there is ignored.
   void Error(const std::string& text);
   // Shows `done` of `all` directories and the listing bytes surveyed so far.
   void Progress(int done, int all, std::size_t bytes);
@@ -45,6 +47,7 @@ class BatchLog {
 
  private:
   bool progress_;
+  std::string_view log_name_;
   bool shown_ = false;
 };
 

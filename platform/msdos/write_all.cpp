@@ -1,12 +1,18 @@
 #include "platform/write_all.h"
 
 #include "platform/msdos/services.h"
+#include "platform/run_log.h"
 
 namespace platform {
 
 using namespace msdos;
 
 Error WriteAll(SysHandle handle, std::string_view bytes) {
+  // Standard output is where every line of a batch run goes here, reasons included: the run's
+  // own log gets each first, the copy CopyToRunLog makes elsewhere.
+  if (handle == 1 && RunLog() != kNoHandle) {
+    if (Error e = WriteAll(RunLog(), bytes); !e.ok()) return e;
+  }
   // DOS takes at most FFFFh bytes a call; a count of 0 would cut a file at its position.
   constexpr std::size_t kMaxCall = 0xFFF0;
   while (!bytes.empty()) {

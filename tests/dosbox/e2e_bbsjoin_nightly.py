@@ -45,6 +45,8 @@ class NightlyTest(unittest.TestCase):
         ("autodry",
          "BBSJOIN --separator=auto --strip-hyphens=no --dry-run AMBIG > AUTODRY.LOG"),
         ("dry", "BBSJOIN --separator=yes --strip-hyphens=yes --dry-run DRY > DRY.LOG"),
+        ("ownlog", "BBSJOIN %s --log=own\\files.log OWN > NUL" % ANSWERS),
+        ("usagelog", "BBSJOIN --bogus --log=USAGE.LOG > NUL"),
     ]
 
     @classmethod
@@ -64,6 +66,7 @@ class NightlyTest(unittest.TestCase):
             d.write(area + "\\BBSJOIN.LCK", b"")
         d.write("AMBIG\\FILES.BBS", MIXED)
         d.write("DRY\\FILES.BBS", LISTING)
+        d.write("OWN\\FILES.BBS", LISTING)
         two_days_ago = time.time() - 2 * 24 * 3600
         os.utime(d.path("OLD\\BBSJOIN.LCK"), (two_days_ago, two_days_ago))
         cls.floppy_dir = tempfile.mkdtemp(prefix="e2e-dos-floppy-")
@@ -174,6 +177,21 @@ class NightlyTest(unittest.TestCase):
                                       "  before:        | enated word",
                                       "  after:  ONE.ZIP  An entry with a hyphenated word "])
         self.assertEqual(self.drive.read("DRY\\FILES.BBS"), LISTING)
+
+    def test_the_runs_own_log_in_an_area_is_skipped_by_its_full_name(self):
+        self.assertEqual(self.codes["ownlog"], 1)
+        lines = self.log("OWN\\FILES.LOG")
+        self.assertEqual(lines[:3], ["Directory: OWN", "Skipped: FILES.LOG (this run's own log)",
+                                     "Left untouched: nothing in this directory is joined or "
+                                     "replaced"])
+        self.assertRegex(lines[-1], r"^Summary: 1 directory, .* 1 left untouched, 0 failures$")
+        self.assertEqual(self.drive.read("OWN\\FILES.BBS"), LISTING)
+
+    def test_a_usage_error_goes_into_the_log(self):
+        self.assertEqual(self.codes["usagelog"], 64)
+        lines = self.log("USAGE.LOG")
+        self.assertEqual(lines[0], "bbsjoin: unknown option '--bogus'")
+        self.assertEqual(lines[-1], "See README.TXT.")
 
 
 if __name__ == "__main__":
