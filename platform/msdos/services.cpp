@@ -83,6 +83,9 @@ void RestoreVectors() {
 void RunCleanups() {
   // Each runs once, even when one of them ends the program again.
   while (cleanup_count > 0) cleanups[--cleanup_count]();
+  // A Ctrl-C that stopped the program is no key for the next one (it would show as a heart at
+  // the prompt), nor is anything typed ahead of it.
+  if (vectors_taken && BreakPending()) DiscardTypedAhead();
   RestoreVectors();
 }
 

@@ -47,6 +47,10 @@ class NightlyTest(unittest.TestCase):
         ("dry", "BBSJOIN --separator=yes --strip-hyphens=yes --dry-run DRY > DRY.LOG"),
         ("ownlog", "BBSJOIN %s --log=own\\files.log OWN > NUL" % ANSWERS),
         ("usagelog", "BBSJOIN --bogus --log=USAGE.LOG > NUL"),
+        (None, "KEYS {^C}"),
+        ("stopped", "BBSJOIN %s STOP > STOP.LOG" % ANSWERS),
+        (None, "KEYS ."),
+        (None, "HELLO /bios > STOPKEYS.TXT"),
     ]
 
     @classmethod
@@ -67,6 +71,7 @@ class NightlyTest(unittest.TestCase):
         d.write("AMBIG\\FILES.BBS", MIXED)
         d.write("DRY\\FILES.BBS", LISTING)
         d.write("OWN\\FILES.BBS", LISTING)
+        d.write("STOP\\FILES.BBS", LISTING)
         two_days_ago = time.time() - 2 * 24 * 3600
         os.utime(d.path("OLD\\BBSJOIN.LCK"), (two_days_ago, two_days_ago))
         cls.floppy_dir = tempfile.mkdtemp(prefix="e2e-dos-floppy-")
@@ -186,6 +191,13 @@ class NightlyTest(unittest.TestCase):
                                      "replaced"])
         self.assertRegex(lines[-1], r"^Summary: 1 directory, .* 1 left untouched, 0 failures$")
         self.assertEqual(self.drive.read("OWN\\FILES.BBS"), LISTING)
+
+    def test_a_ctrl_c_that_stops_the_batch_is_not_left_for_the_next_program(self):
+        self.assertEqual(self.codes["stopped"], 255)
+        self.assertEqual(self.log("STOP.LOG")[0], "Stopped: 1 directory not done")
+        self.assertEqual(self.drive.read("STOP\\FILES.BBS"), LISTING)
+        # Only the key typed after the run is there.
+        self.assertEqual(self.drive.lines("STOPKEYS.TXT")[0], "keys=2E:34")
 
     def test_a_usage_error_goes_into_the_log(self):
         self.assertEqual(self.codes["usagelog"], 64)
