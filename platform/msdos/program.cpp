@@ -23,10 +23,12 @@ int ProgramMain() {
     while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
     words.emplace_back(tail.substr(start, i - start));
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return main(static_cast<int>(words.size()), argv.data());
+  // A tail of at most 126 bytes holds at most 63 words: no vector of pointers is needed.
+  char* argv[1 + 63 + 1];
+  std::size_t argc = 0;
+  for (std::string& word : words) argv[argc++] = word.data();
+  argv[argc] = nullptr;
+  return main(static_cast<int>(argc), argv);
 }
 
 }  // namespace platform::msdos
