@@ -17,7 +17,7 @@ set(BBSJOIN_LOGIC_SOURCES ${BBSJOIN_STRUTIL_SOURCES} ${BBSJOIN_RULES_SOURCES}
 
 # The platform layer: the interfaces' own code and the console logic, on every system.
 set(BBSJOIN_PLATFORM_SOURCES platform/dir_search.cpp platform/environment.cpp
-  platform/error.cpp platform/exec.cpp platform/runerror.cpp)
+  platform/error.cpp platform/exec.cpp platform/out_of_memory.cpp platform/runerror.cpp)
 set(BBSJOIN_CONSOLE_SOURCES platform/console/cp437.cpp platform/console/key_decoder.cpp
   platform/console/line_editor.cpp platform/console/screen_text.cpp
   platform/console/typed_key.cpp)
@@ -61,7 +61,7 @@ set(BBSJOIN_UNIT_TESTS strutil/strutil_test.cpp rules/join_test.cpp rules/line_e
   area/complete_test.cpp area/file_source_test.cpp area/left_over_test.cpp area/replace_test.cpp
   front/batch_test.cpp front/options_test.cpp platform/dir_search_test.cpp
   platform/environment_test.cpp platform/error_test.cpp platform/exec_test.cpp
-  platform/guarded_step_test.cpp platform/runerror_test.cpp platform/console/cp437_test.cpp
+  platform/guarded_step_test.cpp platform/out_of_memory_test.cpp platform/runerror_test.cpp platform/console/cp437_test.cpp
   platform/console/key_decoder_test.cpp platform/console/line_editor_test.cpp
   platform/console/screen_text_test.cpp platform/console/typed_key_test.cpp
   platform/hosted/write_behind_test.cpp)
