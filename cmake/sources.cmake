@@ -22,8 +22,8 @@ set(BBSJOIN_CONSOLE_SOURCES platform/console/cp437.cpp platform/console/key_deco
   platform/console/line_editor.cpp platform/console/screen_text.cpp
   platform/console/typed_key.cpp)
 # What POSIX and Windows share: threads and exceptions.
-set(BBSJOIN_HOSTED_SOURCES platform/hosted/errno_table.cpp platform/hosted/guarded_step.cpp
-  platform/hosted/run_log.cpp platform/hosted/write_behind.cpp)
+set(BBSJOIN_HOSTED_SOURCES platform/hosted/directory_reason.cpp platform/hosted/errno_table.cpp
+  platform/hosted/guarded_step.cpp platform/hosted/run_log.cpp platform/hosted/write_behind.cpp)
 # Each system's side.
 set(BBSJOIN_POSIX_SOURCES platform/posix/batch_signals.cpp platform/posix/console.cpp
   platform/posix/dir_calls.cpp platform/posix/dir_lock.cpp platform/posix/dir_search.cpp

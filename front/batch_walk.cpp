@@ -27,16 +27,17 @@ struct WalkState {
   BatchLog* out;
   BatchTotals* totals;
   const std::string* top;
-  std::size_t found_before;  // the areas of the DIRs before `top`
-  const std::vector<std::string>* found;
+  const std::vector<std::string>* found;  // the areas found under `top` so far
   bool dry_run;
 };
 WalkState walk;
 
 [[noreturn]] void WalkOutOfMemory() {
   std::string reason = "out of memory after finding ";
-  reason += std::to_string(walk.found_before + walk.found->size());
-  reason += " areas, none of them touched; give BBSJOIN the tree in parts, one branch a run";
+  reason += std::to_string(walk.found->size());
+  reason +=
+      " areas under it, none of them touched; give BBSJOIN the tree in parts, one branch "
+      "a run";
   NoteFailure(*walk.out, *walk.totals, platform::Error::Dos(platform::kOutOfMemory),
               site::kWalkOutOfMemory, *walk.top, reason);
   walk.out->Line(SummaryLine(*walk.totals, walk.dry_run));
@@ -55,7 +56,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
   for (const std::string& top : options.dirs) {
     std::vector<std::string> found;
     // The list of areas is what fills memory, on MS-DOS at a few hundred of them.
-    walk = {&out, &totals, &top, areas.size(), &found, options.dry_run};
+    walk = {&out, &totals, &top, &found, options.dry_run};
     platform::SetOutOfMemoryHandler(WalkOutOfMemory);
     std::vector<platform::DirIdentity> found_ids;
     platform::DirIdentity top_id;
@@ -126,7 +127,9 @@ void EnterArea(const BatchOptions& options, const std::string& path, const AreaI
                std::size_t i) {
   // The first test is constant where no link exists, so that no code of the rest is kept there.
   if (!platform::DirectoriesCanBeLinks() || ids.areas.empty()) {
-    Check(platform::ChangeDirectory(path), site::kChangeDirectory, path);
+    if (const platform::Error e = platform::ChangeDirectory(path); !e.ok()) {
+      platform::RunError(e, site::kChangeDirectory, path, platform::ChangeDirectoryReason(path, e));
+    }
     return;
   }
   std::size_t group = 0;

@@ -12,16 +12,6 @@ SysHandle run_log = kNoHandle;
 // DOS keeps no file number: the log is known by the full name DOS makes of its path.
 char log_truename[128];
 
-// The full name DOS makes of `name` (60h: drive, directories, upper case) into `out`.
-bool Truename(std::string_view name, char (&out)[128]) {
-  const std::string path = std::string(name) + '\0';
-  Regs regs;
-  regs.ax = 0x6000;
-  regs.si = Offset(path.data());
-  regs.di = Offset(out);
-  return CallDos(regs).ok();
-}
-
 }  // namespace
 
 Error OpenRunLog(std::string_view name, bool append) {

@@ -173,6 +173,15 @@ void DiscardTypedAhead() {
   msdos_break_seen = 0;
 }
 
+bool Truename(std::string_view name, char (&out)[128]) {
+  const std::string path = std::string(name) + '\0';
+  Regs regs;
+  regs.ax = 0x6000;
+  regs.si = Offset(path.data());
+  regs.di = Offset(out);
+  return CallDos(regs).ok();
+}
+
 void AtEveryExit(void (*cleanup)()) {
   HookExit();
   if (cleanup_count < kMaxCleanups) cleanups[cleanup_count++] = cleanup;

@@ -36,7 +36,7 @@ class MemoryTest(unittest.TestCase):
             lines = log.split("\r\n")
             self.assertEqual(len(lines), 4, lines)
             self.assertRegex(lines[0], r"^bbsjoin: \.: out of memory after finding [1-9][0-9]* "
-                             r"areas, none of them touched; give BBSJOIN the tree in parts, one "
+                             r"areas under it, none of them touched; give BBSJOIN the tree in parts, one "
                              r"branch a run$")
             self.assertEqual(lines[1], "Runtime error 203 at 0004:00B0.")
             self.assertEqual(lines[2], "Summary: 0 directories, 0 listings joined, 0 already "

@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from bbsjoin_dos import Drive, host_join, require_program
+from bbsjoin_dos import Drive, host_join, require_program, status_line
 import dosbox  # noqa: E402  (bbsjoin_dos puts the harness on the path)
 
 LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
@@ -26,6 +26,11 @@ def big_listing():
     return b"".join(b"F%07d.ZIP  Entry %d with a description that goes on\r\n"
                     b"            | over a second line of text, for the bytes\r\n" % (i, i)
                     for i in range(8500))
+
+
+# C:\DEEP\ and seven more levels of eight letters: 4 + 7 * 9 = 67 characters after "C:\",
+# three more than DOS keeps of a current directory's path.
+DEEP_AREA = "DEEP" + "".join("\\LEVEL%03d" % i for i in range(7))
 
 
 class NightlyTest(unittest.TestCase):
@@ -47,6 +52,7 @@ class NightlyTest(unittest.TestCase):
         ("dry", "BBSJOIN --separator=yes --strip-hyphens=yes --dry-run DRY > DRY.LOG"),
         ("ownlog", "BBSJOIN %s --log=own\\files.log OWN > NUL" % ANSWERS),
         ("usagelog", "BBSJOIN --bogus --log=USAGE.LOG > NUL"),
+        ("deep", "BBSJOIN %s --recursive DEEP > DEEP.LOG" % ANSWERS),
         (None, "KEYS {^C}"),
         ("stopped", "BBSJOIN %s STOP > STOP.LOG" % ANSWERS),
         (None, "KEYS ."),
@@ -72,6 +78,8 @@ class NightlyTest(unittest.TestCase):
         d.write("DRY\\FILES.BBS", LISTING)
         d.write("OWN\\FILES.BBS", LISTING)
         d.write("STOP\\FILES.BBS", LISTING)
+        d.write("DEEP\\FILES.BBS", LISTING)
+        d.write(DEEP_AREA + "\\FILES.BBS", LISTING)
         two_days_ago = time.time() - 2 * 24 * 3600
         os.utime(d.path("OLD\\BBSJOIN.LCK"), (two_days_ago, two_days_ago))
         cls.floppy_dir = tempfile.mkdtemp(prefix="e2e-dos-floppy-")
@@ -198,6 +206,20 @@ class NightlyTest(unittest.TestCase):
         self.assertEqual(self.drive.read("STOP\\FILES.BBS"), LISTING)
         # Only the key typed after the run is there.
         self.assertEqual(self.drive.lines("STOPKEYS.TXT")[0], "keys=2E:34")
+
+    def test_a_path_longer_than_dos_keeps_fails_its_area_only_and_says_why(self):
+        self.assertEqual(self.codes["deep"], 3)
+        lines = self.log("DEEP.LOG")
+        self.assertEqual(lines[:2], ["Directory: DEEP", status_line("FILES.BBS")])
+        at = lines.index("Directory: " + DEEP_AREA)
+        self.assertEqual(lines[at + 1], "bbsjoin: %s: its path is longer than the 64 characters "
+                         "MS-DOS keeps of a directory's path; nothing in it was changed"
+                         % DEEP_AREA)
+        self.assertRegex(lines[at + 2], REPORT % 3)
+        self.assertRegex(lines[-1], r"^Summary: 2 directories, 1 listings joined, .* 1 failures$")
+        self.assertEqual(self.drive.read("DEEP\\FILES.BBS"), host_join(LISTING, True, True))
+        self.assertEqual(self.drive.files(DEEP_AREA), ["FILES.BBS"])
+        self.assertEqual(self.drive.read(DEEP_AREA + "\\FILES.BBS"), LISTING)
 
     def test_a_usage_error_goes_into_the_log(self):
         self.assertEqual(self.codes["usagelog"], 64)
