@@ -15,6 +15,13 @@ std::string ReportLine(int code, platform::Location where) {
   return line;
 }
 
+// Appends count `n` and `what` to *line. Counts are never negative; one way of writing them
+// keeps BBSJOIN.EXE's code small.
+void AddCount(std::string* line, int n, const char* what) {
+  *line += std::to_string(static_cast<unsigned>(n));
+  *line += what;
+}
+
 }  // namespace
 
 void BatchLog::Line(const std::string& text) {
@@ -43,9 +50,12 @@ void BatchLog::Error(const std::string& text) {
 
 void BatchLog::Progress(int done, int all, std::size_t bytes) {
   if (!progress_) return;
-  (void)platform::WriteAll(platform::StandardError(), "\r" + std::to_string(done) + " of " +
-                                                          std::to_string(all) + " directories, " +
-                                                          std::to_string(bytes) + " bytes\x1b[K");
+  std::string line = "\r";
+  AddCount(&line, done, " of ");
+  AddCount(&line, all, " directories, ");
+  line += std::to_string(bytes);
+  line += " bytes\x1b[K";
+  (void)platform::WriteAll(platform::StandardError(), line);
   shown_ = true;
 }
 
@@ -83,14 +93,13 @@ void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& erro
 
 std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
   std::string line = dry_run ? "Summary (dry run): " : "Summary: ";
-  line += std::to_string(totals.directories) +
-          (totals.directories == 1 ? " directory, " : " directories, ");
-  line += std::to_string(totals.joined) + (dry_run ? " listings to join, " : " listings joined, ");
-  line += std::to_string(totals.already_joined) + " already joined, ";
-  if (!dry_run) line += std::to_string(totals.not_replaced) + " not replaced, ";
-  if (!dry_run) line += std::to_string(totals.completed) + " completed, ";
-  line += std::to_string(totals.untouched) + " left untouched, ";
-  line += std::to_string(totals.failures) + " failures";
+  AddCount(&line, totals.directories, totals.directories == 1 ? " directory, " : " directories, ");
+  AddCount(&line, totals.joined, dry_run ? " listings to join, " : " listings joined, ");
+  AddCount(&line, totals.already_joined, " already joined, ");
+  if (!dry_run) AddCount(&line, totals.not_replaced, " not replaced, ");
+  if (!dry_run) AddCount(&line, totals.completed, " completed, ");
+  AddCount(&line, totals.untouched, " left untouched, ");
+  AddCount(&line, totals.failures, " failures");
   if (totals.stopped) line += ", stopped early";
   return line;
 }
