@@ -26,9 +26,7 @@ class BatchArea : public AreaHandler {
       : options_(options), planned_(planned), out_(out), totals_(totals) {}
 
   ListingPlan Found(const std::string& name) override {
-    for (const Planned& p : planned_) {
-      if (p.name == name) return p.plan;
-    }
+    if (const Planned* p = PlannedFor(name)) return p->plan;
     // New since the survey: looked at now, and kept as it is unless it can be joined safely.
     Planned p{name, SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)), {}, false};
     if (!PlanListing(options_, &p)) p.plan.action = ListingAction::kKeep;
@@ -37,18 +35,24 @@ class BatchArea : public AreaHandler {
   }
   void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) override {
     if (plan.action != ListingAction::kJoin) {
-      NoteAlreadyJoined(out_, totals_, name, plan.action);
+      // A listing kept is copied only so that the deletion cannot take it: said here, and not
+      // again when it is put back.
+      NoteAlreadyJoined(out_, totals_, name, plan.action, false, true);
       return;
     }
     ++totals_.joined;
-    for (const Planned& p : planned_) {
-      if (p.name == name)
-        out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
-                  (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
+    if (const Planned* p = PlannedFor(name)) {
+      out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
+                (p->by_auto ? " (" + AutoNote(*p) + ")" : ""));
     }
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
+    const Planned* p = PlannedFor(name);
+    if (how == Completion::kCommandProcessor && p != nullptr &&
+        p->plan.action == ListingAction::kKeep) {
+      return;  // said already
+    }
     if (how == Completion::kInterruptedRun) ++totals_.completed;
     out_.Line(CompletedLine(platform::EscapeName(name), how));
   }
@@ -65,6 +69,13 @@ class BatchArea : public AreaHandler {
   }
 
  private:
+  const Planned* PlannedFor(const std::string& name) const {
+    for (const Planned& p : planned_) {
+      if (p.name == name) return &p;
+    }
+    return nullptr;
+  }
+
   const BatchOptions& options_;
   std::vector<Planned>& planned_;
   BatchLog& out_;

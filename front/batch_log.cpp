@@ -65,9 +65,13 @@ void BatchLog::ClearProgress() {
   shown_ = false;
 }
 
-std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run) {
+std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
+                              bool copied) {
   std::string line = "Already joined: " + platform::EscapeName(name);
-  if (action == ListingAction::kKeep) return line + " (left as it is)";
+  if (action == ListingAction::kKeep) {
+    return line + (copied ? " (copied and put back as it is: the other listings are replaced)"
+                          : " (left as it is)");
+  }
   return line + (dry_run ? " (a line end would be added after its last line)"
                          : " (a line end added after its last line)");
 }
@@ -78,9 +82,9 @@ std::string CtrlZDroppedLine(const std::string& name) {
 }
 
 void NoteAlreadyJoined(BatchLog& out, BatchTotals& totals, const std::string& name,
-                       ListingAction action, bool dry_run) {
+                       ListingAction action, bool dry_run, bool copied) {
   ++totals.already_joined;
-  out.Line(AlreadyJoinedLine(name, action, dry_run));
+  out.Line(AlreadyJoinedLine(name, action, dry_run, copied));
 }
 
 void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& error,

@@ -51,16 +51,19 @@ class BatchLog {
   bool shown_ = false;
 };
 
-// The line that says listing `name` is left as it is (kKeep), or gets (or in a dry run would
-// get) a line end after its last line (kAddLineEnd).
-std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run);
+// The line that says listing `name` is left as it is (kKeep; with `copied`, copied and put back
+// as it is, because the other listings of its directory are replaced), or gets (or in a dry run
+// would get) a line end after its last line (kAddLineEnd).
+std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
+                              bool copied = false);
 
 // The line that says a listing's join drops a Ctrl-Z with text behind it.
 std::string CtrlZDroppedLine(const std::string& name);
 
 // Counts listing `name` as already joined and logs AlreadyJoinedLine.
 void NoteAlreadyJoined(BatchLog& out, BatchTotals& totals, const std::string& name,
-                       ListingAction action = ListingAction::kKeep, bool dry_run = false);
+                       ListingAction action = ListingAction::kKeep, bool dry_run = false,
+                       bool copied = false);
 
 // A failure of one directory: counted, its reason line (platform::MessageOutput) and then its
 // report line in the log.

@@ -114,7 +114,9 @@ class JoinTreeTest(unittest.TestCase):
             "Directory: areas/games/arcade",
         ] + in_directory_order(self.tree.path("areas/games/arcade"), {
             "Files": status_line("Files"),
-            "FILES.OLD": "Already joined: FILES.OLD (left as it is)"}) + [
+            # Copied for the replacement beside the joined listing: said so, and only once.
+            "FILES.OLD": "Already joined: FILES.OLD (copied and put back as it is: the other "
+                         "listings are replaced)"}) + [
             "Directory: areas/misc",
             "Already joined: files.bbs (left as it is)",
             "Summary: 4 directories, 3 listings joined, 2 already joined, 0 not replaced, "

@@ -16,6 +16,7 @@ LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  A
 ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256)) * 4
 REPORT = r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$"
 ANSWERS = "--separator=yes --strip-hyphens=yes"
+JOINED = b"OLD.ZIP  An entry joined long ago \r\n"
 # Line 5 alone begins with no separator word; its start holds a code page 437 bar.
 MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
          b"  plain words \xb3 past the cut\r\n  | four words\r\n")
@@ -53,6 +54,7 @@ class NightlyTest(unittest.TestCase):
         ("ownlog", "BBSJOIN %s --log=own\\files.log OWN > NUL" % ANSWERS),
         ("usagelog", "BBSJOIN --bogus --log=USAGE.LOG > NUL"),
         ("deep", "BBSJOIN %s --recursive DEEP > DEEP.LOG" % ANSWERS),
+        ("kept", "BBSJOIN %s KEPT > KEPT.LOG" % ANSWERS),
         (None, "KEYS {^C}"),
         ("stopped", "BBSJOIN %s STOP > STOP.LOG" % ANSWERS),
         (None, "KEYS ."),
@@ -79,6 +81,8 @@ class NightlyTest(unittest.TestCase):
         d.write("OWN\\FILES.BBS", LISTING)
         d.write("STOP\\FILES.BBS", LISTING)
         d.write("DEEP\\FILES.BBS", LISTING)
+        d.write("KEPT\\FILES.BBS", LISTING)
+        d.write("KEPT\\FILES.OLD", JOINED)
         d.write(DEEP_AREA + "\\FILES.BBS", LISTING)
         two_days_ago = time.time() - 2 * 24 * 3600
         os.utime(d.path("OLD\\BBSJOIN.LCK"), (two_days_ago, two_days_ago))
@@ -220,6 +224,20 @@ class NightlyTest(unittest.TestCase):
         self.assertEqual(self.drive.read("DEEP\\FILES.BBS"), host_join(LISTING, True, True))
         self.assertEqual(self.drive.files(DEEP_AREA), ["FILES.BBS"])
         self.assertEqual(self.drive.read(DEEP_AREA + "\\FILES.BBS"), LISTING)
+
+    def test_a_listing_kept_beside_a_joined_one_has_one_line(self):
+        # DOSBox's REN takes no wildcards: BBSJOIN puts both back itself, and tells only of the
+        # joined one.
+        self.assertEqual(self.codes["kept"], 0)
+        self.assertEqual(self.log("KEPT.LOG"), [
+            "Directory: KEPT", status_line("FILES.BBS"),
+            "Already joined: FILES.OLD (copied and put back as it is: the other listings are "
+            "replaced)",
+            "Put in place: FILES.BBS (from _FILES.BBS)",
+            "Summary: 1 directory, 1 listings joined, 1 already joined, 0 not replaced, "
+            "0 completed, 0 left untouched, 0 failures"])
+        self.assertEqual(self.drive.read("KEPT\\FILES.OLD"), JOINED)
+        self.assertEqual(self.drive.files("KEPT"), ["FILES.BBS", "FILES.OLD"])
 
     def test_a_usage_error_goes_into_the_log(self):
         self.assertEqual(self.codes["usagelog"], 64)
