@@ -9,6 +9,7 @@ import os
 import unittest
 
 from bbsjoin_dos import Drive, require_program
+from e2e_bbsjoin_nightly_bat import counts_pattern, readme_example
 
 LISTING = b"FILE.ZIP  A description that goes on\r\n          | on a second line\r\n"
 COMMAND = "BBSJOIN --separator=yes --strip-hyphens=no --recursive . > RUN.LOG"
@@ -35,9 +36,12 @@ class MemoryTest(unittest.TestCase):
             self.assertEqual(s.text("OWN.LOG"), log)
             lines = log.split("\r\n")
             self.assertEqual(len(lines), 4, lines)
-            self.assertRegex(lines[0], r"^bbsjoin: \.: out of memory after finding [1-9][0-9]* "
-                             r"areas under it, none of them touched; give BBSJOIN the tree in parts, one "
-                             r"branch a run$")
+            # As README.TXT shows it, for its DIR FILES.
+            shown = readme_example("bbsjoin: FILES: out of memory", 2)
+            self.assertRegex(lines[0].replace("bbsjoin: .:", "bbsjoin: FILES:"),
+                             counts_pattern(shown))
+            self.assertNotIn(" 0 areas", lines[0])
+            self.assertEqual(lines[1], readme_example("Runtime error 203", 1))
             self.assertEqual(lines[1], "Runtime error 203 at 0004:00B0.")
             self.assertEqual(lines[2], "Summary: 0 directories, 0 listings joined, 0 already "
                              "joined, 0 not replaced, 0 completed, 0 left untouched, 1 failures")

@@ -1,9 +1,11 @@
-"""README.TXT's nightly batch file, taken from README.TXT as it stands and run by DOSBox's
-COMMAND.COM: BBSJOIN writes JOIN.LOG itself (--log), reasons included, and a program that DOS
-never started (too little memory, by LOADFIX) leaves no log, which the batch file's guard
-reports although the errorlevel is 0."""
+"""README.TXT against the program: its nightly batch file, taken from README.TXT as it stands
+and run by DOSBox's COMMAND.COM (BBSJOIN writes JOIN.LOG itself with --log, reasons included,
+and a program that DOS never started, for too little memory by LOADFIX, leaves no log, which
+the batch file's guard reports although the errorlevel is 0), and the log lines it quotes, each
+compared with what BBSJOIN.EXE writes for the same listing."""
 
 import os
+import re
 import unittest
 
 from bbsjoin_dos import SOURCE, Drive, host_join, require_program
@@ -23,6 +25,24 @@ def nightly_bat():
     bat = [line[2:] for line in lines[start:end + 1]]
     bat = [line + " >> C:\\VERDICT.TXT" if line.startswith("ECHO ") else line for line in bat]
     return "\r\n".join(bat) + "\r\n"
+
+
+def readme_lines():
+    with open(README, encoding="latin-1") as f:
+        return f.read().splitlines()
+
+
+def readme_example(start, count):
+    """The `count` lines of README.TXT from the one that begins (after its indent) with `start`,
+    as one line: README.TXT wraps a long log line at 78 columns."""
+    lines = readme_lines()
+    at = next(i for i, line in enumerate(lines) if line.strip().startswith(start))
+    return " ".join(line.strip() for line in lines[at:at + count])
+
+
+def counts_pattern(line):
+    """A pattern for `line` with each of its numbers standing for any number."""
+    return "^" + re.sub(r"\d+", lambda m: r"\d+", re.escape(line)) + "$"
 
 
 class NightlyBatchFileTest(unittest.TestCase):
@@ -53,6 +73,11 @@ class NightlyBatchFileTest(unittest.TestCase):
                          "archive, not a listing; nothing was replaced")
         self.assertRegex(lines[at + 2], r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
         self.assertRegex(lines[-1], r"^Summary: 2 directories, 1 listings joined, .* 1 failures$")
+        # README.TXT's examples of a failure and of the summary, as the log has them.
+        self.assertEqual(lines[at:at + 3], [readme_example("Directory: FILES\\UTILS", 1),
+                                            readme_example("bbsjoin: FILES\\UTILS", 2),
+                                            readme_example("Runtime error 011", 1)])
+        self.assertRegex(lines[-1], counts_pattern(readme_example("Summary: 3 directories", 2)))
         self.assertEqual(
             screen, ["An area failed: see the lines above \"Runtime error\" in JOIN.LOG", ""])
         self.assertEqual(games, host_join(LISTING, True, False))
@@ -67,6 +92,39 @@ class NightlyBatchFileTest(unittest.TestCase):
         self.assertEqual(
             screen, ["BBSJOIN did not run at all (not enough memory?): see README.TXT", ""])
         self.assertEqual(games, LISTING)
+
+
+class ReadmeExamplesTest(unittest.TestCase):
+    """The log lines README.TXT shows for a listing it describes, against BBSJOIN.EXE's."""
+
+    # Line 5 alone has no separator word: README.TXT's listing behind its ambiguity example.
+    AMBIGUOUS = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
+                 b"  for DOS and OS/2, with some tools\r\n  | four words\r\n")
+    # "With --separator=yes on a listing without marks".
+    GAME = b"GAME.ZIP   A board\r\n           game for two\r\n"
+
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        with Drive() as d:
+            d.write("AMBIG\\FILES.BBS", cls.AMBIGUOUS)
+            d.write("DRY\\FILES.BBS", cls.GAME)
+            d.run(["BBSJOIN --separator=auto --strip-hyphens=no --dry-run AMBIG > AMBIG.LOG",
+                   "BBSJOIN --separator=yes --strip-hyphens=no --dry-run DRY > DRY.LOG"])
+            cls.ambiguous = d.text("AMBIG.LOG").split("\r\n")
+            cls.dry = d.text("DRY.LOG").split("\r\n")
+
+    def test_the_ambiguity_example(self):
+        self.assertEqual(self.ambiguous[1], readme_example("Ambiguous separator:", 3))
+
+    def test_the_dry_run_example(self):
+        lines = readme_lines()
+        at = next(i for i, line in enumerate(lines) if line.strip().startswith("Would join:"))
+        shown = [readme_example("Would join:", 2)] + [line[4:] for line in lines[at + 2:at + 5]]
+        # The after line ends with the blank every joined line ends with, which README.TXT
+        # cannot show.
+        self.assertEqual([line.rstrip() for line in self.dry[1:5]], shown)
+        self.assertTrue(self.dry[4].endswith("for two "), self.dry[4])
 
 
 if __name__ == "__main__":
