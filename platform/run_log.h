@@ -23,7 +23,8 @@ void CloseRunLog();
 
 // Puts `text`, just written to StandardOutput() or MessageOutput(), into the run's log too: ok
 // without a log. On MS-DOS, where both are standard output, WriteAll to standard output copies
-// into the log itself (so that no caller's code is spent on it) and this does nothing.
+// into the log itself (so that no caller's code is spent on it), and this only returns the
+// failure of such a copy since the last call.
 Error CopyToRunLog(std::string_view text);
 
 // Whether `name` in the current directory is the run's log (never without one).

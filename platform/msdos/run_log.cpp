@@ -9,6 +9,7 @@ using namespace msdos;
 namespace {
 
 SysHandle run_log = kNoHandle;
+Error log_failure;  // the first failed write of the log since CopyToRunLog last looked
 // DOS keeps no file number: the log is known by the full name DOS makes of its path.
 char log_truename[128];
 
@@ -36,6 +37,10 @@ Error OpenRunLog(std::string_view name, bool append) {
   return Error();
 }
 
+void msdos::NoteRunLogWrite(const Error& result) {
+  if (log_failure.ok()) log_failure = result;
+}
+
 SysHandle RunLog() {
   return run_log;
 }
@@ -44,9 +49,11 @@ void CloseRunLog() {
   run_log = kNoHandle;
 }
 
-// WriteAll to standard output has copied it already.
+// WriteAll to standard output has copied it already; what is left is to tell how that went.
 Error CopyToRunLog(std::string_view) {
-  return Error();
+  const Error failed = log_failure;
+  log_failure = Error();
+  return failed;
 }
 
 bool IsRunLog(const std::string& name) {

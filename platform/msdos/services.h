@@ -60,6 +60,9 @@ void DiscardTypedAhead();
 // handlers of TakeOverBreakAndCriticalErrors are put back last of all.
 void AtEveryExit(void (*cleanup)());
 
+// Keeps `result`, a write of the run's log, for the next CopyToRunLog to return when it failed.
+void NoteRunLogWrite(const Error& result);
+
 // The full name DOS makes of path `name` (60h: drive, directories, upper case) into `out`;
 // false when DOS cannot make one.
 bool Truename(std::string_view name, char (&out)[128]);

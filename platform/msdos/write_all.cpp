@@ -9,10 +9,9 @@ using namespace msdos;
 
 Error WriteAll(SysHandle handle, std::string_view bytes) {
   // Standard output is where every line of a batch run goes here, reasons included: the run's
-  // own log gets each first, the copy CopyToRunLog makes elsewhere.
-  if (handle == 1 && RunLog() != kNoHandle) {
-    if (Error e = WriteAll(RunLog(), bytes); !e.ok()) return e;
-  }
+  // own log gets each first, the copy CopyToRunLog makes elsewhere, and CopyToRunLog tells of
+  // its failure.
+  if (handle == 1 && RunLog() != kNoHandle) NoteRunLogWrite(WriteAll(RunLog(), bytes));
   // DOS takes at most FFFFh bytes a call; a count of 0 would cut a file at its position.
   constexpr std::size_t kMaxCall = 0xFFF0;
   while (!bytes.empty()) {
