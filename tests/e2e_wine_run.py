@@ -300,6 +300,21 @@ class BatchTest(unittest.TestCase):
             # Standard output and standard error keep what they had.
             self.assertEqual(done.stdout.decode(), log.replace(lines[at + 1] + "\r\n", ""))
             self.assertEqual(done.stderr.decode(), lines[at + 1] + "\r\n")
+            # A log among an area's listings is known by its file index, whatever the case of
+            # its name: skipped, and its area left as it is.
+            done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
+                                   "--log=C\\Files.Log", "c"],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            self.assertEqual(done.returncode, 1, done.stdout)
+            self.assertEqual(done.stdout.decode().split("\r\n")[:3], [
+                "Directory: c", "Skipped: Files.Log (this run's own log)",
+                "Left untouched: nothing in this directory is joined or replaced"])
+            # Joined by the first run, whose cmd.exe gave it the letter case of its template.
+            listings = [n for n in os.listdir(wd.file("c")) if n.upper() == b"FILES.BBS"]
+            self.assertEqual(len(listings), 1, listings)
+            with open(os.path.join(wd.file("c"), listings[0]), "rb") as f:
+                self.assertEqual(f.read(), reference_join(bars, True, True))
 
 
 if __name__ == "__main__":
