@@ -117,6 +117,33 @@ class ReadmeExamplesTest(unittest.TestCase):
     def test_the_ambiguity_example(self):
         self.assertEqual(self.ambiguous[1], readme_example("Ambiguous separator:", 3))
 
+    def test_the_tables_of_the_two_questions(self):
+        # Each "Before / Y gives / N gives" table: the listing of the first column joined with
+        # Y and with N to the question, the other answer N (the hyphen table says so itself).
+        lines = readme_lines()
+        tables = [i for i, line in enumerate(lines) if "Y gives:" in line]
+        self.assertEqual(len(tables), 3)
+        for at in tables:
+            header = lines[at]
+            columns = [header.index("Before:"), header.index("Y gives:"), header.index("N gives:")]
+            rows = []
+            for line in lines[at + 1:]:
+                if not line.strip():
+                    break
+                rows.append([line[columns[0]:columns[1]].rstrip(),
+                             line[columns[1]:columns[2]].strip(), line[columns[2]:].strip()])
+            before = "".join(row[0] + "\r\n" for row in rows).encode("ascii")
+            question = next(lines[i] for i in range(at, -1, -1)
+                            if lines[i].startswith("Question "))
+            hyphens = question.startswith("Question 2:")
+            for answer, column in ((True, 1), (False, 2)):
+                with self.subTest(line=at + 1, answer=answer):
+                    shown = re.sub(r' \(lost: "[^"]*"\)', "",
+                                   " ".join(row[column] for row in rows if row[column]))
+                    separator, strip = (False, answer) if hyphens else (answer, False)
+                    joined = host_join(before, separator, strip).decode("ascii")
+                    self.assertEqual(joined.rstrip(), shown)
+
     def test_the_dry_run_example(self):
         lines = readme_lines()
         at = next(i for i, line in enumerate(lines) if line.strip().startswith("Would join:"))
