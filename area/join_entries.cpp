@@ -11,6 +11,7 @@
 #include "area/new_listing.h"
 #include "area/new_listing_sink.h"
 #include "area/sites.h"
+#include "platform/dir_search.h"
 #include "platform/file.h"
 #include "rules/join.h"
 #include "rules/listing_kind.h"
@@ -83,6 +84,18 @@ platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags, boo
   const platform::FileIdentity identity = MakeNewListing(Name, kJoinSites, join);
   if (ctrl_z_dropped != nullptr) *ctrl_z_dropped = join.ctrl_z_dropped();
   return identity;
+}
+
+void RefuseForeignListings() {
+  platform::DirSearch search;
+  for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
+    const std::string& name = search.name();
+    platform::File listing;
+    Check(listing.OpenRead(name), site::kOpenListing, name);
+    // The join's own look at the head, so that the failure is the one the join would report.
+    Join({}).Inspect(name, listing);
+  }
+  // A failed search is the join's to report: its own search meets the same failure.
 }
 
 void ResetJoiner() {

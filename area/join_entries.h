@@ -17,6 +17,11 @@ namespace reformat {
 platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags,
                                    bool* ctrl_z_dropped = nullptr);
 
+// Reads the head of every listing of the current directory and ends the program, as JoinEntries
+// would and with the same report, at the first that bears a binary format's signature: so that
+// the dialogue stops before it writes any new listing.
+void RefuseForeignListings();
+
 // Closes both files JoinEntries may have left open when a failure ended it early (errors are
 // ignored), so that the next listing starts afresh.
 void ResetJoiner();

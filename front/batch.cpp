@@ -20,7 +20,7 @@ namespace reformat {
 int RunBatch(const BatchOptions& options) {
   platform::ReportFileSizeLimitAsDiskFull();
   platform::CatchStopSignals();
-  BatchLog out(options.recursive && platform::StandardErrorIsTerminal());
+  BatchLog out(options.recursive && platform::StandardErrorIsTerminal(), options.log);
   BatchTotals totals;
   platform::SavedDirectory start;
   if (const platform::Error e = start.Save(); !e.ok()) {

@@ -12,6 +12,7 @@
 #include "front/batch_plan.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/run_log.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -27,9 +28,7 @@ class BatchArea : public AreaHandler {
 
   ListingPlan Found(const std::string& name) override { return Plan(name); }
   ListingPlan Plan(const std::string& name) override {
-    for (const Planned& p : planned_) {
-      if (p.name == name) return p.plan;
-    }
+    if (const Planned* p = PlannedFor(name)) return p->plan;
     // New since the survey: looked at now, and kept as it is unless it can be joined safely.
     Planned p{name, SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)), {}, false};
     if (!PlanListing(options_, &p)) p.plan.action = ListingAction::kKeep;
@@ -38,18 +37,24 @@ class BatchArea : public AreaHandler {
   }
   void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) override {
     if (plan.action != ListingAction::kJoin) {
-      NoteAlreadyJoined(out_, totals_, name, plan.action);
+      // A listing kept is copied only so that the deletion cannot take it: said here, and not
+      // again when it is put back.
+      NoteAlreadyJoined(out_, totals_, name, plan.action, false, true);
       return;
     }
     ++totals_.joined;
-    for (const Planned& p : planned_) {
-      if (p.name == name)
-        out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
-                  (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
+    if (const Planned* p = PlannedFor(name)) {
+      out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
+                (p->by_auto ? " (" + AutoNote(*p) + ")" : ""));
     }
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
+    const Planned* p = PlannedFor(name);
+    if (how == Completion::kCommandProcessor && p != nullptr &&
+        p->plan.action == ListingAction::kKeep) {
+      return;  // said already
+    }
     if (how == Completion::kInterruptedRun) ++totals_.completed;
     out_.Line(CompletedLine(platform::EscapeName(name), how));
   }
@@ -66,11 +71,25 @@ class BatchArea : public AreaHandler {
   }
 
  private:
+  const Planned* PlannedFor(const std::string& name) const {
+    for (const Planned& p : planned_) {
+      if (p.name == name) return &p;
+    }
+    return nullptr;
+  }
+
   const BatchOptions& options_;
   std::vector<Planned>& planned_;
   BatchLog& out_;
   BatchTotals& totals_;
 };
+
+// Why a files.* of the current directory is no listing of this run, as the Skipped line ends,
+// or nullptr: the run's own log, which a join would empty.
+const char* OwnOutputNote(const std::string& name) {
+  if (platform::IsRunLog(name)) return " (this run's own log)";
+  return nullptr;
+}
 
 // Whether a new listing ("_" + a listing's name) lies in the current directory, as an
 // interrupted run leaves it; a search that fails counts as finding one, so nothing is skipped.
@@ -95,24 +114,31 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   for (const std::string& name : platform::LinksNamed("files")) {
     out.Line("Skipped: " + platform::EscapeName(name) + " (a symbolic link, never followed)");
   }
+  // The replacement's deletion takes every files.*, a skipped one too: an area that holds one
+  // is left untouched.
+  bool leave = false;
   {
     platform::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
+      if (const char* note = OwnOutputNote(search.name())) {
+        out.Line("Skipped: " + platform::EscapeName(search.name()) + note);
+        leave = true;
+        continue;
+      }
       planned.push_back({search.name(), {}, {}, false});
     }
     if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }
-  bool ambiguous = false;
   for (Planned& p : planned) {
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
     *bytes += p.survey.bytes;
     if (!PlanListing(options, &p)) {
-      ambiguous = true;
+      leave = true;
       out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +
                AmbiguityReason(p.survey, DisagreeingStarts(p)) + ")");
     }
   }
-  if (ambiguous) {
+  if (leave) {
     ++totals.untouched;
     out.Line("Left untouched: nothing in this directory is joined or replaced");
     return;

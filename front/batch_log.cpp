@@ -2,6 +2,7 @@
 
 #include "area/sites.h"
 #include "platform/batch_signals.h"
+#include "platform/run_log.h"
 #include "platform/write_all.h"
 
 namespace reformat {
@@ -13,6 +14,13 @@ std::string ReportLine(int code, platform::Location where) {
   std::string line = platform::FormatRunError(code, where);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   return line;
+}
+
+// Appends count `n` and `what` to *line. Counts are never negative; one way of writing them
+// keeps BBSJOIN.EXE's code small.
+void AddCount(std::string* line, int n, const char* what) {
+  *line += std::to_string(static_cast<unsigned>(n));
+  *line += what;
 }
 
 }  // namespace
@@ -28,25 +36,36 @@ platform::Error BatchLog::Write(platform::SysHandle handle, const std::string& t
 
 void BatchLog::Line(const std::string& text) {
   ClearProgress();
-  if (const platform::Error e = Write(platform::StandardOutput(), text + platform::LineEnd());
-      !e.ok()) {
+  const std::string line = text + platform::LineEnd();
+  std::string_view failed = "standard output";
+  platform::Error e = Write(platform::StandardOutput(), line);
+  if (e.ok()) {
+    e = platform::CopyToRunLog(line);
+    failed = log_name_;
+  }
+  if (!e.ok()) {
     // No log is left to write to: the batch ends, not only the directory under way.
     platform::SetFailureHandler(nullptr);
+    platform::CloseRunLog();
     ClearProgress();
-    platform::RunError(e, site::kWriteLog, "standard output");
+    platform::RunError(e, site::kWriteLog, failed);
   }
 }
 
 void BatchLog::Error(const std::string& text) {
   ClearProgress();
   (void)Write(platform::MessageOutput(), text);
+  (void)platform::CopyToRunLog(text);
 }
 
 void BatchLog::Progress(int done, int all, std::size_t bytes) {
   if (!progress_) return;
-  (void)Write(platform::StandardError(), "\r" + std::to_string(done) + " of " +
-                                             std::to_string(all) + " directories, " +
-                                             std::to_string(bytes) + " bytes\x1b[K");
+  std::string line = "\r";
+  AddCount(&line, done, " of ");
+  AddCount(&line, all, " directories, ");
+  line += std::to_string(bytes);
+  line += " bytes\x1b[K";
+  (void)Write(platform::StandardError(), line);
   shown_ = true;
 }
 
@@ -56,9 +75,13 @@ void BatchLog::ClearProgress() {
   shown_ = false;
 }
 
-std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run) {
+std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
+                              bool copied) {
   std::string line = "Already joined: " + platform::EscapeName(name);
-  if (action == ListingAction::kKeep) return line + " (left as it is)";
+  if (action == ListingAction::kKeep) {
+    return line + (copied ? " (copied and put back as it is: the other listings are replaced)"
+                          : " (left as it is)");
+  }
   return line + (dry_run ? " (a line end would be added after its last line)"
                          : " (a line end added after its last line)");
 }
@@ -69,9 +92,9 @@ std::string CtrlZDroppedLine(const std::string& name) {
 }
 
 void NoteAlreadyJoined(BatchLog& out, BatchTotals& totals, const std::string& name,
-                       ListingAction action, bool dry_run) {
+                       ListingAction action, bool dry_run, bool copied) {
   ++totals.already_joined;
-  out.Line(AlreadyJoinedLine(name, action, dry_run));
+  out.Line(AlreadyJoinedLine(name, action, dry_run, copied));
 }
 
 void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& error,
@@ -84,14 +107,13 @@ void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& erro
 
 std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
   std::string line = dry_run ? "Summary (dry run): " : "Summary: ";
-  line += std::to_string(totals.directories) +
-          (totals.directories == 1 ? " directory, " : " directories, ");
-  line += std::to_string(totals.joined) + (dry_run ? " listings to join, " : " listings joined, ");
-  line += std::to_string(totals.already_joined) + " already joined, ";
-  if (!dry_run) line += std::to_string(totals.not_replaced) + " not replaced, ";
-  if (!dry_run) line += std::to_string(totals.completed) + " completed, ";
-  line += std::to_string(totals.untouched) + " left untouched, ";
-  line += std::to_string(totals.failures) + " failures";
+  AddCount(&line, totals.directories, totals.directories == 1 ? " directory, " : " directories, ");
+  AddCount(&line, totals.joined, dry_run ? " listings to join, " : " listings joined, ");
+  AddCount(&line, totals.already_joined, " already joined, ");
+  if (!dry_run) AddCount(&line, totals.not_replaced, " not replaced, ");
+  if (!dry_run) AddCount(&line, totals.completed, " completed, ");
+  AddCount(&line, totals.untouched, " left untouched, ");
+  AddCount(&line, totals.failures, " failures");
   if (totals.stopped) line += ", stopped early";
   return line;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "area/area.h"
 #include "platform/error.h"
@@ -32,14 +33,15 @@ struct BatchTotals {
 // terminal's standard error is cleared before each, so the two never mix on one screen line.
 class BatchLog {
  public:
-  // `progress`: whether Progress shows anything.
-  explicit BatchLog(bool progress) : progress_(progress) {}
+  // `progress`: whether Progress shows anything; `log_name`: the run's own log (--log), which
+  // platform::RunLog() has open, as the failure report names it.
+  BatchLog(bool progress, std::string_view log_name) : progress_(progress), log_name_(log_name) {}
 
-  // Writes `text` and the line end; a log that cannot be written ends the batch with the failure
-  // report.
+  // Writes `text` and the line end, and again into the run's own log; a log that cannot be
+  // written ends the batch with the failure report.
   void Line(const std::string& text);
-  // A reason line, as it is, to standard error or, on MS-DOS, into the log itself; a failure
-  // there is ignored.
+  // A reason line, as it is, to standard error or, on MS-DOS, into the log itself, and into the
+  // run's own log; a failure there is ignored.
   void Error(const std::string& text);
   // Shows `done` of `all` directories and the listing bytes surveyed so far.
   void Progress(int done, int all, std::size_t bytes);
@@ -54,19 +56,23 @@ class BatchLog {
 
   bool progress_;
   bool closed_ = false;
+  std::string_view log_name_;
   bool shown_ = false;
 };
 
-// The line that says listing `name` is left as it is (kKeep), or gets (or in a dry run would
-// get) a line end after its last line (kAddLineEnd).
-std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run);
+// The line that says listing `name` is left as it is (kKeep; with `copied`, copied and put back
+// as it is, because the other listings of its directory are replaced), or gets (or in a dry run
+// would get) a line end after its last line (kAddLineEnd).
+std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
+                              bool copied = false);
 
 // The line that says a listing's join drops a Ctrl-Z with text behind it.
 std::string CtrlZDroppedLine(const std::string& name);
 
 // Counts listing `name` as already joined and logs AlreadyJoinedLine.
 void NoteAlreadyJoined(BatchLog& out, BatchTotals& totals, const std::string& name,
-                       ListingAction action = ListingAction::kKeep, bool dry_run = false);
+                       ListingAction action = ListingAction::kKeep, bool dry_run = false,
+                       bool copied = false);
 
 // A failure of one directory: counted, its reason line (platform::MessageOutput) and then its
 // report line in the log.

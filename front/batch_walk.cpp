@@ -1,11 +1,13 @@
 #include "front/batch_walk.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "area/check.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
+#include "platform/out_of_memory.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -20,6 +22,28 @@ bool WalkNeeds(const platform::DirEntry& entry) {
                                platform::MatchesBaseAnyExtension("_files", entry.name)));
 }
 
+// What the walk's out-of-memory end tells: where it was and how far it had come.
+struct WalkState {
+  BatchLog* out;
+  BatchTotals* totals;
+  const std::string* top;
+  const std::vector<std::string>* found;  // the areas found under `top` so far
+  bool dry_run;
+};
+WalkState walk;
+
+[[noreturn]] void WalkOutOfMemory() {
+  std::string reason = "out of memory after finding ";
+  reason += std::to_string(walk.found->size());
+  reason +=
+      " areas under it, none of them touched; give BBSJOIN the tree in parts, one branch "
+      "a run";
+  NoteFailure(*walk.out, *walk.totals, platform::Error::Dos(platform::kOutOfMemory),
+              site::kWalkOutOfMemory, *walk.top, reason);
+  walk.out->Line(SummaryLine(*walk.totals, walk.dry_run));
+  std::exit(platform::kOutOfMemory);
+}
+
 }  // namespace
 
 std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out,
@@ -31,6 +55,9 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
   for (const std::string& top : options.dirs) {
     std::vector<std::string> found;
+    // The list of areas is what fills memory, on MS-DOS at a few hundred of them.
+    walk = {&out, &totals, &top, &found, options.dry_run};
+    platform::SetOutOfMemoryHandler(WalkOutOfMemory);
     std::vector<platform::DirIdentity> found_ids;
     platform::DirIdentity top_id;
     std::vector<std::string> pending{top};
@@ -92,6 +119,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
       }
     }
   }
+  platform::SetOutOfMemoryHandler(nullptr);
   return areas;
 }
 
@@ -99,7 +127,9 @@ void EnterArea(const BatchOptions& options, const std::string& path, const AreaI
                std::size_t i) {
   // The first test is constant where no link exists, so that no code of the rest is kept there.
   if (!platform::DirectoriesCanBeLinks() || ids.areas.empty()) {
-    Check(platform::ChangeDirectory(path), site::kChangeDirectory, path);
+    if (const platform::Error e = platform::ChangeDirectory(path); !e.ok()) {
+      platform::RunError(e, site::kChangeDirectory, path, platform::ChangeDirectoryReason(path, e));
+    }
     return;
   }
   std::size_t group = 0;

@@ -1,10 +1,12 @@
 #include <string>
 #include <vector>
 
+#include "area/sites.h"
 #include "front/batch.h"
 #include "front/options.h"
 #include "front/run.h"
 #include "platform/environment.h"
+#include "platform/run_log.h"
 #include "platform/runerror.h"
 #include "platform/write_all.h"
 
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const bool dos_habits = platform::DosCommandLine();
   const reformat::ParsedArgs parsed = reformat::ParseArgs(args, dos_habits);
+  if (const std::string_view log = parsed.options.log; !log.empty()) {
+    // Before any line, so that a run that never got this far leaves no log at all.
+    if (const platform::Error e = platform::OpenRunLog(log, parsed.options.log_append); !e.ok()) {
+      platform::RunError(e, reformat::site::kOpenLog, log);
+    }
+  }
   switch (parsed.command) {
     case reformat::Command::kHelp:
       return platform::WriteAll(platform::StandardOutput(), Usage(dos_habits)).ok() ? 0 : 1;
@@ -31,11 +39,13 @@ int main(int argc, char** argv) {
                      .ok()
                  ? 0
                  : 1;
-    case reformat::Command::kUsageError:
-      (void)platform::WriteAll(platform::MessageOutput(),
-                               "bbsjoin: " + platform::EscapeName(parsed.error) +
-                                   platform::LineEnd() + Usage(dos_habits));
+    case reformat::Command::kUsageError: {
+      const std::string text = "bbsjoin: " + platform::EscapeName(parsed.error) +
+                               platform::LineEnd() + Usage(dos_habits);
+      (void)platform::WriteAll(platform::MessageOutput(), text);
+      (void)platform::CopyToRunLog(text);
       return reformat::kUsageExitCode;
+    }
     case reformat::Command::kBatch:
       break;
   }

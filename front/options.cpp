@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kSeparator = "--separator=";
 constexpr std::string_view kStripHyphens = "--strip-hyphens=";
+constexpr std::string_view kLog = "--log=";
 
 std::optional<bool> YesNo(std::string_view value) {
   if (value == "yes") return true;
@@ -21,6 +22,12 @@ ParsedArgs Usage(std::string error) {
   parsed.command = Command::kUsageError;
   parsed.error = std::move(error);
   return parsed;
+}
+
+// The string made once here rather than at each of the many call sites: BBSJOIN.EXE's code
+// segment is nearly full.
+[[gnu::noinline]] ParsedArgs Usage(const char* error) {
+  return Usage(std::string(error));
 }
 
 // An option as the parser compares it: lower-cased where DOS habits allow any case, and /? as
@@ -41,9 +48,7 @@ bool IsDosSwitch(std::string_view a) {
   return a.size() == 2 && a[0] == '/' && a[1] != '.' && a[1] != '/' && a[1] != '\\';
 }
 
-}  // namespace
-
-ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
+ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
   for (const std::string& given : args) {
     const std::string arg = Normalised(given, dos_habits);
     if (arg == "--") break;
@@ -57,6 +62,8 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
   BatchOptions& options = parsed.options;
   std::optional<SeparatorChoice> separator;
   std::optional<bool> strip;
+  bool log = false;
+  bool append = false;
   bool only_dirs = false;
   for (const std::string& arg : args) {
     const std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
@@ -87,6 +94,14 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
     } else if (a == "--dry-run") {
       if (options.dry_run) return Usage("--dry-run given twice");
       options.dry_run = true;
+    } else if (a.starts_with(kLog)) {
+      // Taken by ParseArgs, here only checked.
+      if (log) return Usage("--log given twice");
+      log = true;
+      if (a.size() == kLog.size()) return Usage("--log wants a file name: --log=FILE");
+    } else if (a == "--log-append") {
+      if (append) return Usage("--log-append given twice");
+      append = true;
     } else {
       return Usage("unknown option '" + arg + "'");
     }
@@ -94,9 +109,27 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
   // A choice that drops words has no safe default.
   if (!separator) return Usage("--separator=yes|no|auto is required");
   if (!strip) return Usage("--strip-hyphens=yes|no is required");
+  if (append && !log) return Usage("--log-append goes with --log=FILE");
   options.separator = *separator;
   options.strip_hyphens = *strip;
   if (options.dirs.empty()) options.dirs.push_back(".");
+  return parsed;
+}
+
+}  // namespace
+
+ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
+  ParsedArgs parsed = ParseCommand(args, dos_habits);
+  // Whatever else is wrong: a usage error goes into the log too.
+  for (const std::string& given : args) {
+    if (given == "--") break;
+    const std::string arg = Normalised(given, dos_habits);
+    // The name as typed: lower-casing is for the option, not the file.
+    if (arg.starts_with(kLog) && parsed.options.log.empty()) {
+      parsed.options.log = std::string_view(given).substr(kLog.size());
+    }
+    if (arg == "--log-append") parsed.options.log_append = true;
+  }
   return parsed;
 }
 
@@ -104,7 +137,7 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
   static constexpr const char* kLines[] = {
       "usage: bbsjoin                      (the dialogue at the terminal)",
       "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]",
-      "               [--dry-run] [--] [DIR...]",
+      "               [--dry-run] [--log=FILE [--log-append]] [--] [DIR...]",
       "       bbsjoin --help | --version",
       "Joins the listings (files.*) of each DIR, or of the current directory, without",
       "questions. A separator answer of yes drops the first word (a separator such as",
@@ -115,7 +148,9 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "--recursive takes every directory below each DIR that holds a listing;",
       "--dry-run writes nothing and shows what the join would do, with the first",
       "entries changed, before and after.",
-      "Exit codes: 0 all done; 1 a listing not replaced or a directory left untouched;",
+      "--log=FILE writes every line, reasons included, into FILE too (made anew, or",
+      "added at its end with --log-append); a listing that is FILE is skipped.",
+      "Exit codes: 0 all done; 1 a listing not replaced or a directory left as it is;",
       "2 to 162 the DOS error number of the first failure (11 not a listing, 33",
       "another run holds the directory); 64 a usage error; 203 out of memory",
       "(MS-DOS); 255 stopped (a signal, or the log's pipe closed).",

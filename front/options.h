@@ -1,5 +1,5 @@
 // The command line of batch mode: bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no
-// [--recursive] [--dry-run] [DIR...], or --help, or --version.
+// [--recursive] [--dry-run] [--log=FILE [--log-append]] [DIR...], or --help, or --version.
 #pragma once
 
 #include <span>
@@ -19,6 +19,10 @@ struct BatchOptions {
   bool strip_hyphens = false;
   bool recursive = false;
   bool dry_run = false;
+  // --log: the file the run writes its log into too ("" for none); a view into the argument,
+  // which lives as long as the program.
+  std::string_view log;
+  bool log_append = false;        // --log-append: onto the end of that file, not in its place
   std::vector<std::string> dirs;  // in the order given; "." when none was given
 };
 
@@ -33,6 +37,7 @@ struct ParsedArgs {
 // Parses the arguments after the program name. Options and directories may be mixed; "--"
 // makes every later argument a directory. --help and --version stand alone: with any other
 // argument (before "--") they are a usage error. Both answers must be given exactly once.
+// --log=FILE is in `options` even for a usage error, so that the error can go there too.
 // With `dos_habits`, /? is --help, and option names and values are taken in any letter case.
 ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits);
 

@@ -87,6 +87,65 @@ TEST(ParseArgsTest, UsageErrors) {
   }
 }
 
+TEST(ParseArgsTest, TheLogIsKnownEvenForAUsageError) {
+  struct Case {
+    std::vector<std::string> args;
+    bool dos_habits;
+    std::string log;  // as given, letter case kept
+    bool append;
+    std::string error;  // "" for a batch run
+  };
+  const Case cases[] = {
+      {{"--separator=no", "--strip-hyphens=no", "--log=Join.Log", "dir"},
+       false,
+       "Join.Log",
+       false,
+       ""},
+      {{"--log-append", "--LOG=C:\\BBS\\Join.Log", "--separator=no", "--strip-hyphens=no"},
+       true,
+       "C:\\BBS\\Join.Log",
+       true,
+       ""},
+      // The usage error is then written into the log as well.
+      {{"--bogus", "--log=u.log"}, false, "u.log", false, "unknown option '--bogus'"},
+      {{"--help", "--log=u.log"},
+       false,
+       "u.log",
+       false,
+       "--help and --version take no other argument"},
+      {{"--separator=no", "--strip-hyphens=no", "--log=a", "--log=b"},
+       false,
+       "a",
+       false,
+       "--log given twice"},
+      {{"--separator=no", "--strip-hyphens=no", "--log=a", "--log-append", "--log-append"},
+       false,
+       "a",
+       true,
+       "--log-append given twice"},
+      {{"--separator=no", "--strip-hyphens=no", "--log-append"},
+       false,
+       "",
+       true,
+       "--log-append goes with --log=FILE"},
+      {{"--separator=no", "--strip-hyphens=no", "--log="},
+       false,
+       "",
+       false,
+       "--log wants a file name: --log=FILE"},
+      // After "--" it is a directory's name.
+      {{"--separator=no", "--strip-hyphens=no", "--", "--log=x"}, false, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    const ParsedArgs parsed = ParseArgs(c.args, c.dos_habits);
+    EXPECT_EQ(parsed.command, c.error.empty() ? Command::kBatch : Command::kUsageError)
+        << c.args[2];
+    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(parsed.options.log, c.log) << c.args[2];
+    EXPECT_EQ(parsed.options.log_append, c.append) << c.args[2];
+  }
+}
+
 TEST(ParseArgsTest, HelpAndVersionStandAlone) {
   EXPECT_EQ(Parse({"--help"}).command, Command::kHelp);
   EXPECT_EQ(Parse({"--version"}).command, Command::kVersion);

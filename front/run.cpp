@@ -2,6 +2,7 @@
 
 #include "area/area.h"
 #include "area/change_check.h"
+#include "area/join_entries.h"
 #include "area/replace.h"
 #include "area/run_lock.h"
 #include "area/sites.h"
@@ -97,6 +98,9 @@ int Run() {
   flags.strip_hyphens = AskYesNo("Do you want to strip out hyphenation? ");
   CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterQuestions);
 
+  // Every listing looked at before the first is joined: a FILES.ZIP ends the run with nothing
+  // written, its reason on a line of its own rather than behind a status line.
+  RefuseForeignListings();
   DialogueArea dialogue(flags);
   if (!RunArea(dialogue).not_replaced.empty()) return 1;
   CheckConsole(platform::WriteConsole("Processing complete.\r\n"), site::kWriteComplete);

@@ -13,6 +13,11 @@ namespace platform {
 // Makes `path` the current directory.
 Error ChangeDirectory(const std::string& path);
 
+// The reason line's text for `error`, ChangeDirectory(path)'s failure: where the system cannot
+// hold the directory's path (MS-DOS keeps at most 64 characters of it), that limit, else the
+// system's text for the error.
+std::string ChangeDirectoryReason(const std::string& path, const Error& error);
+
 // Holds on to the current directory as it was when Save was called, so that the program can
 // come back to it after ChangeDirectory even when it was renamed meanwhile.
 class SavedDirectory {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/run_log.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -87,9 +88,15 @@ void RunError(const Error& error, Location where, std::string_view subject,
   // tell when standard output itself is gone. Where both go to one log (MS-DOS), the reason
   // stands above the report it explains; elsewhere the report comes first, as ever.
   const bool one_log = MessageOutput() == StandardOutput();
-  if (!one_log) (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
-  (void)WriteAll(MessageOutput(), FormatErrorLine(subject, reason));
-  if (one_log) (void)WriteAll(StandardOutput(), FormatRunError(error.code(), where));
+  const std::string report = FormatRunError(error.code(), where);
+  const std::string reason_line = FormatErrorLine(subject, reason);
+  if (!one_log) (void)WriteAll(StandardOutput(), report);
+  (void)WriteAll(MessageOutput(), reason_line);
+  if (one_log) (void)WriteAll(StandardOutput(), report);
+  // The report's own CR LF gives way to the log's line end.
+  (void)CopyToRunLog(reason_line);
+  (void)CopyToRunLog(std::string_view(report).substr(0, report.size() - 2));
+  (void)CopyToRunLog(LineEnd());
   std::exit(error.code() & 0xFF);
 }
 

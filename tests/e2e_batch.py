@@ -114,7 +114,9 @@ class JoinTreeTest(unittest.TestCase):
             "Directory: areas/games/arcade",
         ] + in_directory_order(self.tree.path("areas/games/arcade"), {
             "Files": status_line("Files"),
-            "FILES.OLD": "Already joined: FILES.OLD (left as it is)"}) + [
+            # Copied for the replacement beside the joined listing: said so, and only once.
+            "FILES.OLD": "Already joined: FILES.OLD (copied and put back as it is: the other "
+                         "listings are replaced)"}) + [
             "Directory: areas/misc",
             "Already joined: files.bbs (left as it is)",
             "Summary: 4 directories, 3 listings joined, 2 already joined, 0 not replaced, "
@@ -525,6 +527,99 @@ class FailureTest(unittest.TestCase):
             self.assertIn(b"0 already joined, 1 not replaced", r.stdout)
         finally:
             tree.close()
+
+
+class OwnLogTest(unittest.TestCase):
+    """--log=FILE: the program writes the log itself, reasons included."""
+
+    ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256))
+
+    @staticmethod
+    def merged(r):
+        """A run's standard output with each reason line of its standard error placed right
+        above the report it explains."""
+        reasons = r.stderr.decode().splitlines(keepends=True)
+        merged = []
+        for line in r.stdout.decode().splitlines(keepends=True):
+            if line.startswith("Runtime error "):
+                merged.append(reasons.pop(0))
+            merged.append(line)
+        return "".join(merged + reasons)
+
+    def test_the_log_holds_every_line_in_order_and_the_outputs_keep_theirs(self):
+        files = {"a/FILES.BBS": BARS, "b/FILES.BBS": BARS, "b/FILES.ZIP": self.ZIP}
+        args = ["--separator=yes", "--strip-hyphens=no", "a", "missing", "b"]
+        plain, logged = Tree(files), Tree(files)
+        scratch = tempfile.mkdtemp(prefix="bbsjoin-log-")
+        log = os.path.join(scratch, "join.log")
+        try:
+            before = run(args, plain.root)
+            r = run(["--log=" + log] + args, logged.root)
+            self.assertEqual((r.returncode, r.stdout, r.stderr),
+                             (before.returncode, before.stdout, before.stderr))
+            self.assertEqual(r.returncode, 2)
+            self.assertEqual(len(r.stderr.splitlines()), 2, r.stderr)
+            with open(log, "rb") as f:
+                first = f.read().decode()
+            self.assertEqual(first, self.merged(r))
+            self.assertIn("bbsjoin: missing: No such file or directory\nRuntime error 002 ", first)
+            self.assertEqual(logged.contents(), plain.contents())
+            # --log-append adds a run's lines at the end; without it, the log is made anew.
+            second = run(["--log=" + log, "--log-append"] + args, logged.root)
+            self.assertIn("Already joined: FILES.BBS", second.stdout.decode())
+            with open(log, "rb") as f:
+                self.assertEqual(f.read().decode(), first + self.merged(second))
+            third = run(["--log=" + log] + args, logged.root)
+            with open(log, "rb") as f:
+                self.assertEqual(f.read().decode(), self.merged(third))
+        finally:
+            plain.close()
+            logged.close()
+            shutil.rmtree(scratch, ignore_errors=True)
+
+    def test_a_usage_error_goes_into_the_log_too(self):
+        with tempfile.TemporaryDirectory(prefix="bbsjoin-log-") as work:
+            r = run(["--bogus", "--log=u.log"], work)
+            self.assertEqual(r.returncode, USAGE_EXIT)
+            with open(os.path.join(work, "u.log"), "rb") as f:
+                self.assertEqual(f.read(), r.stderr)
+            self.assertTrue(r.stderr.startswith(b"bbsjoin: unknown option '--bogus'\nusage: "))
+
+    def test_a_listing_that_is_the_log_is_skipped_and_its_area_left_untouched(self):
+        tree = Tree({"a/FILES.BBS": BARS, "b/FILES.BBS": BARS})
+        try:
+            r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "--log=b/files.log",
+                     "."], tree.root)
+            self.assertEqual(r.returncode, 1, r.stderr)
+            out = r.stdout.decode().splitlines()
+            at = out.index("Directory: b")
+            self.assertEqual(out[at + 1:at + 3], [
+                "Skipped: files.log (this run's own log)",
+                "Left untouched: nothing in this directory is joined or replaced"])
+            got = tree.contents()
+            self.assertEqual(got["b/FILES.BBS"], BARS)
+            self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False))
+            self.assertEqual(got["b/files.log"], r.stdout)
+        finally:
+            tree.close()
+
+    def test_a_log_that_cannot_be_opened_or_written_ends_the_run_untouched(self):
+        cases = [("missing/join.log", 2, "Runtime error 002 at 0004:00A0.",
+                  "bbsjoin: missing/join.log: No such file or directory"),
+                 ("/dev/full", 101, "Runtime error 101 at 0004:0070.",
+                  "bbsjoin: /dev/full: No space left on device")]
+        for log, code, report, reason in cases:
+            with self.subTest(log):
+                tree = Tree({"a/FILES.BBS": BARS})
+                try:
+                    r = run(["--separator=yes", "--strip-hyphens=no", "--log=" + log, "a"],
+                            tree.root)
+                    self.assertEqual(r.returncode, code, r.stderr)
+                    self.assertEqual(r.stdout.decode().splitlines()[-1], report)
+                    self.assertEqual(r.stderr.decode().splitlines(), [reason])
+                    self.assertEqual(tree.contents(), {"a/FILES.BBS": BARS})
+                finally:
+                    tree.close()
 
 
 class NightlyRunTest(unittest.TestCase):

@@ -105,7 +105,8 @@ class FaultTest(unittest.TestCase):
         # the locked directory, the directory being searched, the listing and its new listing.
         cases = [
             (5, "SearchListings", "files.*", None),
-            (6, "OpenListing", "FILES.BBS", "FILES.BBS"),
+            # Every listing is opened once before the first is joined: no status line yet.
+            (6, "OpenListing", "FILES.BBS", None),
             (7, "CreateNewListing", "_FILES.BBS", "FILES.BBS"),
         ]
         for limit, site, subject, listing in cases:
@@ -174,14 +175,15 @@ class FaultTest(unittest.TestCase):
             # The start of the join, as another user's run cut short leaves it; owned by root.
             wd.write("_FILES.BBS", b"UTILS.ZIP", mode=0o644)
 
+        # (what, arrange, site, subject, the listing whose status line the report follows)
         cases = [
-            ("unreadable listing", unreadable, "OpenListing", "FILES.BBS"),
+            ("unreadable listing", unreadable, "OpenListing", "FILES.BBS", None),
             ("directory made unwritable at the second question", directory_made_unwritable,
-             "CreateNewListing", "_FILES.BBS"),
+             "CreateNewListing", "_FILES.BBS", "FILES.BBS"),
             ("_ name held by another user", new_listing_of_another_user, "CreateNewListing",
-             "_FILES.BBS"),
+             "_FILES.BBS", "FILES.BBS"),
         ]
-        for what, arrange, site, subject in cases:
+        for what, arrange, site, subject, listing in cases:
             with self.subTest(what), Workdir({"FILES.BBS": SMALL}, for_nobody=True) as wd:
                 os.chown(wd.file("FILES.BBS"), NOBODY, NOBODY)
                 if arrange is not directory_made_unwritable:
@@ -190,7 +192,7 @@ class FaultTest(unittest.TestCase):
                 else:
                     term, err = run_faulty(wd, AS_NOBODY, before_second_answer=arrange,
                                            program=bbsjoin_for_nobody())
-                self.check_failure(term, err, 5, site, subject, "Permission denied")
+                self.check_failure(term, err, 5, site, subject, "Permission denied", listing)
                 os.chmod(wd.file("FILES.BBS"), 0o644)
                 self.check_listings_kept(wd, {"FILES.BBS": SMALL})
                 if arrange is new_listing_of_another_user:

@@ -143,16 +143,13 @@ class ForeignFileTest(unittest.TestCase):
             before = {"FILES.BBS": listing(b"A"), name: data}
             with self.subTest(name), Workdir(before) as wd:
                 term, err = run_faulty(wd)
+                # Every listing is looked at before the first is joined: the reason stands on
+                # a line of its own, and nothing at all is written.
                 self.check_failure(term, err, 11, "ForeignListing", name,
                                    f"appears to be {kind}, not a listing; nothing was replaced",
-                                   listing=name)
-                self.assertFalse(wd.exists("_" + name))
-                # Every old file whole; a listing joined before the archive was met keeps its
-                # new listing under its "_" name, as after any failure.
-                after = wd.snapshot()
-                if b"_FILES.BBS" in after:
-                    self.assertEqual(after.pop(b"_FILES.BBS"), joined(listing(b"A")))
-                self.assertEqual(after, {k.encode(): v for k, v in before.items()})
+                                   listing=None)
+                self.assertFalse(any(line.startswith("Reformatting") for line in term.lines()))
+                self.assertEqual(wd.snapshot(), {k.encode(): v for k, v in before.items()})
 
 
 ONLY_COPY = ("not what joining FILES.BBS gives: it may hold the only copy of the listing as an "

@@ -203,7 +203,10 @@ class Package(unittest.TestCase):
                 (["--separator=n"], ["--separator=no"]),
                 # An option given is not offered again.
                 (["--separator", "=", "yes", "--recursive", "--"],
-                 ["--dry-run", "--help", "--strip-hyphens=", "--version"]),
+                 ["--dry-run", "--help", "--log-append", "--log=", "--strip-hyphens=",
+                  "--version"]),
+                # The log's name is a file's.
+                (["--log", "=", "FI"], ["FILES.BBS"]),
                 # Directories, and only directories, after the options and after --.
                 (["--separator=yes", ""], ["-x", "areas", "dos"]),
                 (["--recursive", "d"], ["dos"]),

@@ -182,17 +182,12 @@ class FailureTest(unittest.TestCase):
                 term.answer(QUESTION_HYPHENS, "y")
                 self.assertEqual(term.wait_exit(), 5, term.text())
             lines = term.lines()
-            done = [line[len("Reformatting "):].split()[0]
-                    for line in lines if line.startswith("Reformatting") and "Done." in line]
-            at = order.index(locked)
-            self.assertEqual(done, order[:at])
-            self.assertIn(status_line(locked, done=False) + "Runtime error 005 at 0001:0010.",
-                          lines)
+            # Every listing is opened before the first is joined: none is.
+            self.assertFalse([line for line in lines if line.startswith("Reformatting")], lines)
+            self.assertIn("Runtime error 005 at 0001:0010.", lines)
             self.assertIn("bbsjoin: %s: Permission denied" % locked, lines)
             self.assertNotIn(COMPLETE, lines)
-            for name in order[:at]:
-                self.assertEqual(wd.read("_" + name), b"A.ZIP  xy \r\n")
-            for name in order[at:]:
+            for name in order:
                 self.assertFalse(wd.exists("_" + name), name)
                 os.chmod(wd.file(name), 0o644)
                 self.assertEqual(wd.read(name), b"A.ZIP  x-\r\n  | y\r\n")

@@ -272,6 +272,50 @@ class BatchTest(unittest.TestCase):
                              r'"C:\\nonexistent\\cmd\.exe" \(error 00[23]: .+\)$')
             self.assertEqual(folded(wd)[b"FILES.BBS"], bars)
 
+    def test_the_own_log_holds_the_reasons_with_windows_line_ends(self):
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        zip_data = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256))
+        with Workdir() as wd:
+            for sub in ("a", "b", "c"):
+                os.makedirs(wd.file(sub))
+            wd.write(os.path.join("a", "FILES.BBS"), bars)
+            wd.write(os.path.join("b", "FILES.BBS"), bars)
+            wd.write(os.path.join("b", "FILES.ZIP"), zip_data)
+            wd.write(os.path.join("c", "FILES.BBS"), bars)
+            done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
+                                   "--log=JOIN.LOG", "--recursive", "."],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            self.assertEqual(done.returncode, 11, done.stderr)
+            with open(wd.file("JOIN.LOG"), "rb") as f:
+                log = f.read().decode()
+            self.assertNotIn("\n", log.replace("\r\n", ""))
+            lines = log.split("\r\n")
+            at = lines.index("Directory: b")
+            self.assertEqual(lines[at + 1], "bbsjoin: b\\FILES.ZIP: appears to be a ZIP "
+                             "archive, not a listing; nothing was replaced")
+            self.assertEqual(lines[at + 2], "Runtime error 011 at 0004:0080.")
+            self.assertEqual(lines[-2], "Summary: 3 directories, 2 listings joined, 0 already "
+                             "joined, 0 not replaced, 0 completed, 0 left untouched, 1 failures")
+            # Standard output and standard error keep what they had.
+            self.assertEqual(done.stdout.decode(), log.replace(lines[at + 1] + "\r\n", ""))
+            self.assertEqual(done.stderr.decode(), lines[at + 1] + "\r\n")
+            # A log among an area's listings is known by its file index, whatever the case of
+            # its name: skipped, and its area left as it is.
+            done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
+                                   "--log=C\\Files.Log", "c"],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            self.assertEqual(done.returncode, 1, done.stdout)
+            self.assertEqual(done.stdout.decode().split("\r\n")[:3], [
+                "Directory: c", "Skipped: Files.Log (this run's own log)",
+                "Left untouched: nothing in this directory is joined or replaced"])
+            # Joined by the first run, whose cmd.exe gave it the letter case of its template.
+            listings = [n for n in os.listdir(wd.file("c")) if n.upper() == b"FILES.BBS"]
+            self.assertEqual(len(listings), 1, listings)
+            with open(os.path.join(wd.file("c"), listings[0]), "rb") as f:
+                self.assertEqual(f.read(), reference_join(bars, True, True))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -58,9 +58,9 @@ char UpperCase(char ch) {
 }
 
 // Days from 1980-01-01 to the first of `month` in `year` (proleptic Gregorian).
-std::int64_t DaysBefore(int year, int month) {
+std::int32_t DaysBefore(int year, int month) {
   static constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  std::int64_t days = 0;
+  std::int32_t days = 0;
   for (int y = 1980; y < year; ++y) {
     days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
   }
@@ -113,7 +113,11 @@ std::uint8_t ClearingAttribute(std::uint8_t found) {
   return (found & 0x0F) == ((found >> 4) & 0x07) ? kLightGreyOnBlack : found;
 }
 
-std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time) {
+namespace {
+
+// Seconds since 1980, in 32 bits up to the last date DOS can hold (2107): 64-bit arithmetic
+// costs code here.
+std::uint32_t DosDateTimeToSeconds(std::uint16_t date, std::uint16_t time) {
   const int year = 1980 + (date >> 9);
   int month = (date >> 5) & 0x0F;
   int day = date & 0x1F;
@@ -122,10 +126,14 @@ std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time) {
   if (month < 1) month = 1;
   if (month > 12) month = 12;
   if (day < 1) day = 1;
-  const std::int64_t days = DaysBefore(year, month) + day - 1;
-  const std::int64_t seconds =
-      ((days * 24 + (time >> 11)) * 60 + ((time >> 5) & 0x3F)) * 60 + (time & 0x1F) * 2;
-  return seconds * 1000000000;
+  const std::uint32_t days = static_cast<std::uint32_t>(DaysBefore(year, month) + day - 1);
+  return ((days * 24 + (time >> 11)) * 60 + ((time >> 5) & 0x3F)) * 60 + (time & 0x1F) * 2;
+}
+
+}  // namespace
+
+std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time) {
+  return std::int64_t{DosDateTimeToSeconds(date, time)} * 1000000000;
 }
 
 std::uint16_t PackDosDate(int year, int month, int day) {
@@ -138,10 +146,10 @@ std::uint16_t PackDosTime(int hour, int minute, int second) {
 
 bool StampIsStale(std::uint16_t date, std::uint16_t time, std::uint16_t now_date,
                   std::uint16_t now_time, int hours) {
-  const std::int64_t made = DosDateTimeToNs(date, time);
-  const std::int64_t now = DosDateTimeToNs(now_date, now_time);
-  const std::int64_t age = now > made ? now - made : made - now;
-  return age >= std::int64_t{hours} * 3600 * 1000000000;
+  const std::uint32_t made = DosDateTimeToSeconds(date, time);
+  const std::uint32_t now = DosDateTimeToSeconds(now_date, now_time);
+  const std::uint32_t age = now > made ? now - made : made - now;
+  return age >= static_cast<std::uint32_t>(hours) * 3600;
 }
 
 std::optional<std::string> CommandTailBlock(std::string_view tail) {

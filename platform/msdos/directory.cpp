@@ -32,7 +32,20 @@ Error SelectDrive(int drive) {
 
 }  // namespace
 
+namespace {
+
+// Whether the full name of directory `path` is longer than DOS keeps of a drive's current
+// directory ("X:\\" and 64 characters): MS-DOS refuses to enter it, and DOSBox enters it but
+// then cannot make a file there.
+bool TooLongForDos(const std::string& path) {
+  char full[128];
+  return !Truename(path, full) || std::string_view(full).size() > 3 + 64;
+}
+
+}  // namespace
+
 Error ChangeDirectory(const std::string& path) {
+  if (TooLongForDos(path)) return Error::Dos(kPathNotFound);
   // 3Bh changes a drive's directory, not which drive is current: "D:\AREA" needs both.
   const int drive = DriveOf(path);
   if (drive >= 0) {
@@ -44,6 +57,14 @@ Error ChangeDirectory(const std::string& path) {
   regs.ax = 0x3B00;
   regs.dx = Offset(name.data());
   return CallDos(regs);
+}
+
+std::string ChangeDirectoryReason(const std::string& path, const Error& error) {
+  if (error.code() == kPathNotFound && TooLongForDos(path)) {
+    return "its path is longer than the 64 characters MS-DOS keeps of a directory's path; "
+           "nothing in it was changed";
+  }
+  return error.Reason();
 }
 
 // The drive and its current directory, as "X:\PATH".

@@ -17,7 +17,7 @@ std::string Error::Reason() const {
   if (ok()) return "no error";
   const std::string_view text = DosErrorText(code_);
   if (!text.empty()) return std::string(text);
-  return "DOS error " + std::to_string(code_);
+  return "DOS error " + std::to_string(static_cast<unsigned>(code_));
 }
 
 }  // namespace platform

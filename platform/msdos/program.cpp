@@ -1,6 +1,5 @@
 // The program's entry on MS-DOS: main(argc, argv) with the words of the command tail.
 #include <string>
-#include <vector>
 
 #include "platform/environment.h"
 #include "platform/msdos/runtime/runtime.h"
@@ -10,23 +9,25 @@ int main(int argc, char** argv);
 namespace platform::msdos {
 
 int ProgramMain() {
-  // COMMAND.COM has taken the redirections out; the words are split at blanks and tabs.
+  // COMMAND.COM has taken the redirections out; the words are split at blanks and tabs. They
+  // stay in a copy of the tail, each ended by a NUL in place of the blank after it: a tail of
+  // at most 126 bytes holds at most 63 words.
   const std::string_view tail = CommandTail();
-  std::vector<std::string> words{ProgramPath()};
-  std::size_t i = 0;
-  while (i < tail.size()) {
-    if (tail[i] == ' ' || tail[i] == '\t') {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
-    words.emplace_back(tail.substr(start, i - start));
+  char words[127];
+  std::string program = ProgramPath();
+  char* argv[1 + 63 + 1];
+  int argc = 0;
+  argv[argc++] = program.data();
+  bool in_word = false;
+  for (std::size_t i = 0; i <= tail.size(); ++i) {
+    const char c = i < tail.size() ? tail[i] : ' ';
+    const bool blank = c == ' ' || c == '\t';
+    words[i] = blank ? '\0' : c;
+    if (!blank && !in_word) argv[argc++] = &words[i];
+    in_word = !blank;
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return main(static_cast<int>(words.size()), argv.data());
+  argv[argc] = nullptr;
+  return main(argc, argv);
 }
 
 }  // namespace platform::msdos

@@ -83,6 +83,9 @@ void RestoreVectors() {
 void RunCleanups() {
   // Each runs once, even when one of them ends the program again.
   while (cleanup_count > 0) cleanups[--cleanup_count]();
+  // A Ctrl-C that stopped the program is no key for the next one (it would show as a heart at
+  // the prompt), nor is anything typed ahead of it.
+  if (vectors_taken && BreakPending()) DiscardTypedAhead();
   RestoreVectors();
 }
 
@@ -168,6 +171,15 @@ void DiscardTypedAhead() {
     Intr(0x16, regs);
   }
   msdos_break_seen = 0;
+}
+
+bool Truename(std::string_view name, char (&out)[128]) {
+  const std::string path = std::string(name) + '\0';
+  Regs regs;
+  regs.ax = 0x6000;
+  regs.si = Offset(path.data());
+  regs.di = Offset(out);
+  return CallDos(regs).ok();
 }
 
 void AtEveryExit(void (*cleanup)()) {

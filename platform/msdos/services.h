@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/msdos/runtime/intr.h"
@@ -58,6 +59,13 @@ void DiscardTypedAhead();
 // and the run-time's own errors (out of memory). The latest registered runs first; the
 // handlers of TakeOverBreakAndCriticalErrors are put back last of all.
 void AtEveryExit(void (*cleanup)());
+
+// Keeps `result`, a write of the run's log, for the next CopyToRunLog to return when it failed.
+void NoteRunLogWrite(const Error& result);
+
+// The full name DOS makes of path `name` (60h: drive, directories, upper case) into `out`;
+// false when DOS cannot make one.
+bool Truename(std::string_view name, char (&out)[128]);
 
 // `name` as an ASCIIZ string for a DOS call.
 inline std::string Asciiz(const std::string& name) {

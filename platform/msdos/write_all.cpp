@@ -1,12 +1,17 @@
 #include "platform/write_all.h"
 
 #include "platform/msdos/services.h"
+#include "platform/run_log.h"
 
 namespace platform {
 
 using namespace msdos;
 
 Error WriteAll(SysHandle handle, std::string_view bytes) {
+  // Standard output is where every line of a batch run goes here, reasons included: the run's
+  // own log gets each first, the copy CopyToRunLog makes elsewhere, and CopyToRunLog tells of
+  // its failure.
+  if (handle == 1 && RunLog() != kNoHandle) NoteRunLogWrite(WriteAll(RunLog(), bytes));
   // DOS takes at most FFFFh bytes a call; a count of 0 would cut a file at its position.
   constexpr std::size_t kMaxCall = 0xFFF0;
   while (!bytes.empty()) {

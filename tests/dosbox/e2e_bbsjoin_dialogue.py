@@ -113,7 +113,7 @@ class DialogueTest(unittest.TestCase):
         with zipfile.ZipFile(zipped, "w") as z:
             z.writestr("FILE_ID.DIZ", "An archive named like a listing\r\n")
         cls.zip_data = zipped.getvalue()
-        cases.add("ZIP", {"FILES.BBS": LISTING, "FILES.ZIP": cls.zip_data},
+        cases.add("ZIP", {"FILES.BBS": LISTING, "FILES.NEW": OTHER, "FILES.ZIP": cls.zip_data},
                   dialogue("y{Enter}y{Enter}", after=[cases.vectors_after("ZIP")]))
         # A board program's file database: 20,000 bytes of no known format.
         seed, noise = 12345, bytearray()
@@ -218,8 +218,13 @@ class DialogueTest(unittest.TestCase):
                          r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
         self.assertEqual(self.drive.read("ZIP\\FILES.ZIP"), self.zip_data)
         self.assertEqual(self.drive.read("ZIP\\FILES.BBS"), LISTING)
-        self.assertNotIn("_FILES.ZIP", self.drive.files("ZIP"))
-        self.assertNotIn("BBSJOIN.LCK", self.drive.files("ZIP"))
+        self.assertEqual(self.drive.read("ZIP\\FILES.NEW"), OTHER)
+        # Every listing is looked at before the first is joined: nothing is written, and no
+        # status line stands before the reason.
+        self.assertEqual(self.drive.files("ZIP"),
+                         ["FILES.BBS", "FILES.NEW", "FILES.ZIP", "OUT.TXT", "S.TXT"])
+        self.assertFalse([row for row in self.drive.screen("ZIP\\S.TXT")
+                          if row.startswith("Reformatting")])
 
     def test_lock_left_by_a_crash_ends_the_run_before_any_question(self):
         self.assertEqual(self.cases.code("LOCKED", "bbsjoin"), 33)

@@ -1,6 +1,7 @@
 """BBSJOIN.EXE's heap is what its one data segment leaves (about 36 KiB), and a recursive batch
 holds the list of every area it found. A tree of areas far beyond that must end with the
-out-of-memory failure report (runtime error 203) before any area is touched; a tree of four
+out-of-memory failure report (runtime error 203) before any area is touched, its reason in
+words and the summary after it, in the log of --log too; a tree of four
 hundred areas, a large board's, is joined whole, and so is an area of a thousand files, whose
 files other than listings the walk keeps no note of."""
 
@@ -8,14 +9,17 @@ import os
 import unittest
 
 from bbsjoin_dos import Drive, require_program
+from e2e_bbsjoin_nightly_bat import counts_pattern, readme_example
 
 LISTING = b"FILE.ZIP  A description that goes on\r\n          | on a second line\r\n"
 COMMAND = "BBSJOIN --separator=yes --strip-hyphens=no --recursive . > RUN.LOG"
 
 
-def make_tree(drive, areas):
+def make_tree(drive, areas, groups=0):
+    """`areas` areas, directly under C:\\ or spread over `groups` directories G0, G1, ..."""
     for i in range(areas):
-        drive.write("A%d\\FILES.BBS" % i, LISTING)
+        group = "G%d\\" % (i % groups) if groups else ""
+        drive.write("%sA%d\\FILES.BBS" % (group, i), LISTING)
 
 
 class MemoryTest(unittest.TestCase):
@@ -25,15 +29,26 @@ class MemoryTest(unittest.TestCase):
 
     def test_a_tree_beyond_memory_ends_with_203_and_touches_nothing(self):
         with Drive() as s:
-            make_tree(s, 2000)
-            result = s.run([COMMAND])
+            make_tree(s, 3000, groups=30)
+            result = s.run([COMMAND.replace(" > ", " --log=OWN.LOG > ")])
             log = s.text("RUN.LOG")
             self.assertEqual(result.codes[0], 203, log)
-            self.assertIn("Runtime error 203 at ", log)
-            self.assertNotIn("Directory:", log)
-            for i in range(0, 2000, 97):
-                self.assertEqual(s.files("A%d" % i), ["FILES.BBS"])
-                self.assertEqual(s.read("A%d\\FILES.BBS" % i), LISTING)
+            self.assertEqual(s.text("OWN.LOG"), log)
+            lines = log.split("\r\n")
+            self.assertEqual(len(lines), 4, lines)
+            # As README.TXT shows it, for its DIR FILES.
+            shown = readme_example("bbsjoin: FILES: out of memory", 2)
+            self.assertRegex(lines[0].replace("bbsjoin: .:", "bbsjoin: FILES:"),
+                             counts_pattern(shown))
+            self.assertNotIn(" 0 areas", lines[0])
+            self.assertEqual(lines[1], readme_example("Runtime error 203", 1))
+            self.assertEqual(lines[1], "Runtime error 203 at 0004:00B0.")
+            self.assertEqual(lines[2], "Summary: 0 directories, 0 listings joined, 0 already "
+                             "joined, 0 not replaced, 0 completed, 0 left untouched, 1 failures")
+            for i in range(0, 3000, 97):
+                area = "G%d\\A%d" % (i % 30, i)
+                self.assertEqual(s.files(area), ["FILES.BBS"])
+                self.assertEqual(s.read(area + "\\FILES.BBS"), LISTING)
 
     def test_four_hundred_areas_are_joined(self):
         with Drive() as s:

@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from bbsjoin_dos import Drive, host_join, require_program
+from bbsjoin_dos import Drive, host_join, require_program, status_line
 import dosbox  # noqa: E402  (bbsjoin_dos puts the harness on the path)
 
 LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
@@ -17,6 +17,7 @@ ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256)) * 4
 REPORT = r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.$"
 ANSWERS = "--separator=yes --strip-hyphens=yes"
 UPLOAD = b"NEWGAME.ZIP  A new door game\r\n"
+JOINED = b"OLD.ZIP  An entry joined long ago \r\n"
 # Line 5 alone begins with no separator word; its start holds a code page 437 bar.
 MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
          b"  plain words \xb3 past the cut\r\n  | four words\r\n")
@@ -27,6 +28,11 @@ def big_listing():
     return b"".join(b"F%07d.ZIP  Entry %d with a description that goes on\r\n"
                     b"            | over a second line of text, for the bytes\r\n" % (i, i)
                     for i in range(8500))
+
+
+# C:\DEEP\ and seven more levels of eight letters: 4 + 7 * 9 = 67 characters after "C:\",
+# three more than DOS keeps of a current directory's path.
+DEEP_AREA = "DEEP" + "".join("\\LEVEL%03d" % i for i in range(7))
 
 
 class NightlyTest(unittest.TestCase):
@@ -47,6 +53,14 @@ class NightlyTest(unittest.TestCase):
          "BBSJOIN --separator=auto --strip-hyphens=no --dry-run AMBIG > AUTODRY.LOG"),
         ("dry", "BBSJOIN --separator=yes --strip-hyphens=yes --dry-run DRY > DRY.LOG"),
         ("only", "BBSJOIN %s ONLY CUT > ONLY.LOG" % ANSWERS),
+        ("ownlog", "BBSJOIN %s --log=own\\files.log OWN > NUL" % ANSWERS),
+        ("usagelog", "BBSJOIN --bogus --log=USAGE.LOG > NUL"),
+        ("deep", "BBSJOIN %s --recursive DEEP > DEEP.LOG" % ANSWERS),
+        ("kept", "BBSJOIN %s KEPT > KEPT.LOG" % ANSWERS),
+        (None, "KEYS {^C}"),
+        ("stopped", "BBSJOIN %s STOP > STOP.LOG" % ANSWERS),
+        (None, "KEYS ."),
+        (None, "HELLO /bios > STOPKEYS.TXT"),
     ]
 
     @classmethod
@@ -72,6 +86,12 @@ class NightlyTest(unittest.TestCase):
         d.write("ONLY\\FILES.BBS", UPLOAD)
         d.write("CUT\\FILES.BBS", LISTING)
         d.write("CUT\\_FILES.BBS", host_join(LISTING, True, True)[:20])
+        d.write("OWN\\FILES.BBS", LISTING)
+        d.write("STOP\\FILES.BBS", LISTING)
+        d.write("DEEP\\FILES.BBS", LISTING)
+        d.write("KEPT\\FILES.BBS", LISTING)
+        d.write("KEPT\\FILES.OLD", JOINED)
+        d.write(DEEP_AREA + "\\FILES.BBS", LISTING)
         two_days_ago = time.time() - 2 * 24 * 3600
         os.utime(d.path("OLD\\BBSJOIN.LCK"), (two_days_ago, two_days_ago))
         cls.floppy_dir = tempfile.mkdtemp(prefix="e2e-dos-floppy-")
@@ -199,6 +219,55 @@ class NightlyTest(unittest.TestCase):
         # What a join cut short left is written over, and the area joined.
         self.assertEqual(self.drive.files("CUT"), ["FILES.BBS"])
         self.assertEqual(self.drive.read("CUT\\FILES.BBS"), host_join(LISTING, True, True))
+    def test_the_runs_own_log_in_an_area_is_skipped_by_its_full_name(self):
+        self.assertEqual(self.codes["ownlog"], 1)
+        lines = self.log("OWN\\FILES.LOG")
+        self.assertEqual(lines[:3], ["Directory: OWN", "Skipped: FILES.LOG (this run's own log)",
+                                     "Left untouched: nothing in this directory is joined or "
+                                     "replaced"])
+        self.assertRegex(lines[-1], r"^Summary: 1 directory, .* 1 left untouched, 0 failures$")
+        self.assertEqual(self.drive.read("OWN\\FILES.BBS"), LISTING)
+
+    def test_a_ctrl_c_that_stops_the_batch_is_not_left_for_the_next_program(self):
+        self.assertEqual(self.codes["stopped"], 255)
+        self.assertEqual(self.log("STOP.LOG")[0], "Stopped: 1 directory not done")
+        self.assertEqual(self.drive.read("STOP\\FILES.BBS"), LISTING)
+        # Only the key typed after the run is there.
+        self.assertEqual(self.drive.lines("STOPKEYS.TXT")[0], "keys=2E:34")
+
+    def test_a_path_longer_than_dos_keeps_fails_its_area_only_and_says_why(self):
+        self.assertEqual(self.codes["deep"], 3)
+        lines = self.log("DEEP.LOG")
+        self.assertEqual(lines[:2], ["Directory: DEEP", status_line("FILES.BBS")])
+        at = lines.index("Directory: " + DEEP_AREA)
+        self.assertEqual(lines[at + 1], "bbsjoin: %s: its path is longer than the 64 characters "
+                         "MS-DOS keeps of a directory's path; nothing in it was changed"
+                         % DEEP_AREA)
+        self.assertRegex(lines[at + 2], REPORT % 3)
+        self.assertRegex(lines[-1], r"^Summary: 2 directories, 1 listings joined, .* 1 failures$")
+        self.assertEqual(self.drive.read("DEEP\\FILES.BBS"), host_join(LISTING, True, True))
+        self.assertEqual(self.drive.files(DEEP_AREA), ["FILES.BBS"])
+        self.assertEqual(self.drive.read(DEEP_AREA + "\\FILES.BBS"), LISTING)
+
+    def test_a_listing_kept_beside_a_joined_one_has_one_line(self):
+        # DOSBox's REN takes no wildcards: BBSJOIN puts both back itself, and tells only of the
+        # joined one.
+        self.assertEqual(self.codes["kept"], 0)
+        self.assertEqual(self.log("KEPT.LOG"), [
+            "Directory: KEPT", status_line("FILES.BBS"),
+            "Already joined: FILES.OLD (copied and put back as it is: the other listings are "
+            "replaced)",
+            "Put in place: FILES.BBS (from _FILES.BBS)",
+            "Summary: 1 directory, 1 listings joined, 1 already joined, 0 not replaced, "
+            "0 completed, 0 left untouched, 0 failures"])
+        self.assertEqual(self.drive.read("KEPT\\FILES.OLD"), JOINED)
+        self.assertEqual(self.drive.files("KEPT"), ["FILES.BBS", "FILES.OLD"])
+
+    def test_a_usage_error_goes_into_the_log(self):
+        self.assertEqual(self.codes["usagelog"], 64)
+        lines = self.log("USAGE.LOG")
+        self.assertEqual(lines[0], "bbsjoin: unknown option '--bogus'")
+        self.assertEqual(lines[-1], "See README.TXT.")
 
 
 if __name__ == "__main__":

@@ -47,7 +47,7 @@ class PackageTest(unittest.TestCase):
         for needed in ("DOSBox", "ERRORLEVEL", "BBSJOIN.LCK", "--separator=yes|no|auto",
                        "FILES.BAK", "copy of the largest listing", "MEM",
                        "Program too big to fit in memory",
-                       "IF ERRORLEVEL 255 GOTO", 'FIND "Summary:" JOIN.LOG',
+                       "IF ERRORLEVEL 255 GOTO", "IF NOT EXIST JOIN.LOG GOTO NOSTART",
                        "Not replaced:", "Error 33", "Error 203", "Error 11", "Lock taken over"):
             self.assertIn(needed, text.decode("ascii"))
         ladder = re.findall(r"IF ERRORLEVEL (\d+)", text.decode("ascii"))

@@ -224,10 +224,26 @@ std::int64_t __moddi3(std::int64_t a, std::int64_t b) {
 
 }  // extern "C"
 
-// Allocation: the heap, or runtime error 203. The nothrow forms give nullptr instead.
+namespace {
+
+std::new_handler installed_new_handler = nullptr;
+
+}  // namespace
+
+std::new_handler std::set_new_handler(std::new_handler handler) noexcept {
+  const std::new_handler old = installed_new_handler;
+  installed_new_handler = handler;
+  return old;
+}
+
+// Allocation: the heap, or, after the new-handler has had its chance, runtime error 203. The
+// nothrow forms give nullptr instead.
 void* operator new(std::size_t size) {
-  if (void* block = platform::msdos::heap->Allocate(size)) return block;
-  RuntimeError(platform::msdos::kHeapOverflow);
+  for (;;) {
+    if (void* block = platform::msdos::heap->Allocate(size)) return block;
+    if (installed_new_handler == nullptr) RuntimeError(platform::msdos::kHeapOverflow);
+    installed_new_handler();
+  }
 }
 void* operator new[](std::size_t size) {
   return operator new(size);

@@ -1,0 +1,158 @@
+"""README.TXT against the program: its nightly batch file, taken from README.TXT as it stands
+and run by DOSBox's COMMAND.COM (BBSJOIN writes JOIN.LOG itself with --log, reasons included,
+and a program that DOS never started, for too little memory by LOADFIX, leaves no log, which
+the batch file's guard reports although the errorlevel is 0), and the log lines it quotes, each
+compared with what BBSJOIN.EXE writes for the same listing."""
+
+import os
+import re
+import unittest
+
+from bbsjoin_dos import SOURCE, Drive, host_join, require_program
+
+LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
+ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256)) * 4
+README = os.path.join(SOURCE, "packaging", "dos", "README.TXT")
+
+
+def nightly_bat():
+    """The batch file of README.TXT's section 5, its indent taken off, with CR LF. DOSBox cannot
+    redirect a batch file's output, so each verdict it ECHOes goes into C:\\VERDICT.TXT."""
+    with open(README, encoding="latin-1") as f:
+        lines = f.read().splitlines()
+    start = lines.index("  @ECHO OFF")
+    end = lines.index("  :END", start)
+    bat = [line[2:] for line in lines[start:end + 1]]
+    bat = [line + " >> C:\\VERDICT.TXT" if line.startswith("ECHO ") else line for line in bat]
+    return "\r\n".join(bat) + "\r\n"
+
+
+def readme_lines():
+    with open(README, encoding="latin-1") as f:
+        return f.read().splitlines()
+
+
+def readme_example(start, count):
+    """The `count` lines of README.TXT from the one that begins (after its indent) with `start`,
+    as one line: README.TXT wraps a long log line at 78 columns."""
+    lines = readme_lines()
+    at = next(i for i, line in enumerate(lines) if line.strip().startswith(start))
+    return " ".join(line.strip() for line in lines[at:at + count])
+
+
+def counts_pattern(line):
+    """A pattern for `line` with each of its numbers standing for any number."""
+    return "^" + re.sub(r"\d+", lambda m: r"\d+", re.escape(line)) + "$"
+
+
+class NightlyBatchFileTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+
+    def run_nightly(self, bat):
+        with Drive() as d:
+            d.write("BBS\\FILES\\GAMES\\FILES.BBS", LISTING)
+            d.write("BBS\\FILES\\UTILS\\FILES.BBS", LISTING)
+            d.write("BBS\\FILES\\UTILS\\FILES.ZIP", ZIP)
+            d.write("BBS\\NIGHTLY.BAT", bat.encode("ascii"))
+            d.run(["CALL C:\\BBS\\NIGHTLY.BAT"])
+            screen = d.text("VERDICT.TXT").split("\r\n")
+            log = d.text("BBS\\JOIN.LOG") if os.path.exists(d.path("BBS\\JOIN.LOG")) else None
+            return screen, log, d.read("BBS\\FILES\\GAMES\\FILES.BBS"), \
+                d.read("BBS\\FILES\\UTILS\\FILES.BBS")
+
+    def test_the_log_holds_every_line_and_the_batch_file_names_the_failure(self):
+        screen, log, games, utils = self.run_nightly(nightly_bat())
+        self.assertIsNotNone(log, screen)
+        self.assertTrue(log.endswith("\r\n"))
+        lines = log.split("\r\n")[:-1]
+        self.assertEqual(lines[0], "Directory: FILES\\GAMES")
+        at = lines.index("Directory: FILES\\UTILS")
+        self.assertEqual(lines[at + 1], "bbsjoin: FILES\\UTILS\\FILES.ZIP: appears to be a ZIP "
+                         "archive, not a listing; nothing was replaced")
+        self.assertRegex(lines[at + 2], r"^Runtime error 011 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+        self.assertRegex(lines[-1], r"^Summary: 2 directories, 1 listings joined, .* 1 failures$")
+        # README.TXT's examples of a failure and of the summary, as the log has them.
+        self.assertEqual(lines[at:at + 3], [readme_example("Directory: FILES\\UTILS", 1),
+                                            readme_example("bbsjoin: FILES\\UTILS", 2),
+                                            readme_example("Runtime error 011", 1)])
+        self.assertRegex(lines[-1], counts_pattern(readme_example("Summary: 3 directories", 2)))
+        self.assertEqual(
+            screen, ["An area failed: see the lines above \"Runtime error\" in JOIN.LOG", ""])
+        self.assertEqual(games, host_join(LISTING, True, False))
+        self.assertEqual(utils, LISTING)
+
+    def test_a_program_that_never_started_is_told_by_the_missing_log(self):
+        bat = nightly_bat()
+        self.assertEqual(bat.count("\r\nBBSJOIN "), 1)
+        screen, log, games, _ = self.run_nightly(
+            bat.replace("\r\nBBSJOIN ", "\r\nLOADFIX -510 BBSJOIN "))
+        self.assertIsNone(log)
+        self.assertEqual(
+            screen, ["BBSJOIN did not run at all (not enough memory?): see README.TXT", ""])
+        self.assertEqual(games, LISTING)
+
+
+class ReadmeExamplesTest(unittest.TestCase):
+    """The log lines README.TXT shows for a listing it describes, against BBSJOIN.EXE's."""
+
+    # Line 5 alone has no separator word: README.TXT's listing behind its ambiguity example.
+    AMBIGUOUS = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
+                 b"  for DOS and OS/2, with some tools\r\n  | four words\r\n")
+    # "With --separator=yes on a listing without marks".
+    GAME = b"GAME.ZIP   A board\r\n           game for two\r\n"
+
+    @classmethod
+    def setUpClass(cls):
+        require_program()
+        with Drive() as d:
+            d.write("AMBIG\\FILES.BBS", cls.AMBIGUOUS)
+            d.write("DRY\\FILES.BBS", cls.GAME)
+            d.run(["BBSJOIN --separator=auto --strip-hyphens=no --dry-run AMBIG > AMBIG.LOG",
+                   "BBSJOIN --separator=yes --strip-hyphens=no --dry-run DRY > DRY.LOG"])
+            cls.ambiguous = d.text("AMBIG.LOG").split("\r\n")
+            cls.dry = d.text("DRY.LOG").split("\r\n")
+
+    def test_the_ambiguity_example(self):
+        self.assertEqual(self.ambiguous[1], readme_example("Ambiguous separator:", 3))
+
+    def test_the_tables_of_the_two_questions(self):
+        # Each "Before / Y gives / N gives" table: the listing of the first column joined with
+        # Y and with N to the question, the other answer N (the hyphen table says so itself).
+        lines = readme_lines()
+        tables = [i for i, line in enumerate(lines) if "Y gives:" in line]
+        self.assertEqual(len(tables), 3)
+        for at in tables:
+            header = lines[at]
+            columns = [header.index("Before:"), header.index("Y gives:"), header.index("N gives:")]
+            rows = []
+            for line in lines[at + 1:]:
+                if not line.strip():
+                    break
+                rows.append([line[columns[0]:columns[1]].rstrip(),
+                             line[columns[1]:columns[2]].strip(), line[columns[2]:].strip()])
+            before = "".join(row[0] + "\r\n" for row in rows).encode("ascii")
+            question = next(lines[i] for i in range(at, -1, -1)
+                            if lines[i].startswith("Question "))
+            hyphens = question.startswith("Question 2:")
+            for answer, column in ((True, 1), (False, 2)):
+                with self.subTest(line=at + 1, answer=answer):
+                    shown = re.sub(r' \(lost: "[^"]*"\)', "",
+                                   " ".join(row[column] for row in rows if row[column]))
+                    separator, strip = (False, answer) if hyphens else (answer, False)
+                    joined = host_join(before, separator, strip).decode("ascii")
+                    self.assertEqual(joined.rstrip(), shown)
+
+    def test_the_dry_run_example(self):
+        lines = readme_lines()
+        at = next(i for i, line in enumerate(lines) if line.strip().startswith("Would join:"))
+        shown = [readme_example("Would join:", 2)] + [line[4:] for line in lines[at + 2:at + 5]]
+        # The after line ends with the blank every joined line ends with, which README.TXT
+        # cannot show.
+        self.assertEqual([line.rstrip() for line in self.dry[1:5]], shown)
+        self.assertTrue(self.dry[4].endswith("for two "), self.dry[4])
+
+
+if __name__ == "__main__":
+    unittest.main()
