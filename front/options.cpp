@@ -150,7 +150,7 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "entries changed, before and after.",
       "--log=FILE writes every line, reasons included, into FILE too (made anew, or",
       "added at its end with --log-append); a listing that is FILE is skipped.",
-      "Exit codes: 0 all done; 1 a listing not replaced or a directory left as it is;",
+      "Exit codes: 0 all done; 1 a listing not replaced or a directory left untouched;",
       "2 to 162 the DOS error number of the first failure (11 not a listing, 33",
       "another run holds the directory); 64 a usage error; 203 out of memory",
       "(MS-DOS); 255 stopped (a signal, or the log's pipe closed).",

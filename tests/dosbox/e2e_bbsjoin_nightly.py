@@ -219,6 +219,7 @@ class NightlyTest(unittest.TestCase):
         # What a join cut short left is written over, and the area joined.
         self.assertEqual(self.drive.files("CUT"), ["FILES.BBS"])
         self.assertEqual(self.drive.read("CUT\\FILES.BBS"), host_join(LISTING, True, True))
+
     def test_the_runs_own_log_in_an_area_is_skipped_by_its_full_name(self):
         self.assertEqual(self.codes["ownlog"], 1)
         lines = self.log("OWN\\FILES.LOG")
