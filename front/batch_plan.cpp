@@ -99,22 +99,28 @@ bool JoinInto(const std::string& name, JoinFlags flags, ByteSink* sink, JoinObse
   return result.ctrl_z_dropped;
 }
 
-// Calls `line(number, text)` for each line of listing `name`, read by the join's own line
-// reader (numbers from 1, as the survey counts them; the text cut to kLineBytes), until it
-// returns false.
-template <typename Fn>
-void ForEachLine(const std::string& name, Fn line) {
+// Calls `line(context, number, text)` for each line of listing `name`, read by the join's own
+// line reader (numbers from 1, as the survey counts them; the text cut to kLineBytes), until it
+// returns false. Out of line behind a plain function pointer, so that its loop is not copied
+// into each caller: BBSJOIN.EXE's code segment has little room.
+void ForEachLine(const std::string& name, LineHeadFn line, void* context) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   FileSource source(SurveyFile);
-  const platform::Error e = ReadLineHeads(
-      source, ListingReadBuffer(), kLineBytes,
+  Check(ReadLineHeads(source, ListingReadBuffer(), kLineBytes, line, context),
+        site::kSurveyReadListing, name);
+  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+}
+
+// The same with a lambda `line(number, text)`.
+template <typename Fn>
+void ForEachLine(const std::string& name, Fn line) {
+  ForEachLine(
+      name,
       [](void* context, std::uint32_t number, std::string_view text) {
         return (*static_cast<Fn*>(context))(number, text);
       },
       &line);
-  Check(e, site::kSurveyReadListing, name);
-  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
 }
 
 // `text` as the log shows it after a label: escaped, cut to the screen.

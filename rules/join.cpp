@@ -142,7 +142,8 @@ class Joiner {
       bool more = false;
       if (platform::Error e = lines_.Next(&piece, &more); !e.ok()) return {e, JoinStep::kRead};
       if (!more) break;
-      if (piece.ends_line && state_ == State::kLineStart) {
+      // Where code must be small, a line the whole-line loop left goes the segment way too.
+      if (!build::kSmallSegment && piece.ends_line && state_ == State::kLineStart) {
         if (platform::Error e = WholeLine(piece.p, piece.stop); !e.ok())
           return {e, JoinStep::kWrite};
         continue;
@@ -192,7 +193,8 @@ class Joiner {
   void WholeLines() {
     const char* p;
     const char* end;
-    if (!lines_.AtHand(&p, &end)) return;
+    // An observed join (the dry run's) goes the general way, which tells where lines begin.
+    if (observer_ != nullptr || !lines_.AtHand(&p, &end)) return;
     char* const free = out_.Free();
     char* o = free;
     char* const o_end = free + out_.Room();
@@ -200,7 +202,6 @@ class Joiner {
     bool seen = seen_entry_;
     bool pending = pending_hyphen_;
     std::uint32_t line = line_;
-    const Count base = out_.Offset();
     const bool strip = flags_.strip_hyphens;
     bool skip_lf = false;
     while (p < end) {
@@ -235,7 +236,6 @@ class Joiner {
           o += 2;
         }
         seen = true;
-        if (observer_ != nullptr) observer_->LineBegins(base + (o - free), line, false);
       }
       CopyBytes(o, from, n);
       o += n;
