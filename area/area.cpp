@@ -43,6 +43,7 @@ std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
 
 AreaResult RunArea(AreaHandler& handler) {
   AreaResult result;
+  RefuseWhereCommandProcessorCannotWork();
   const std::vector<std::string> completed = CompleteLeftOvers(handler);
   std::vector<JoinedListing> read;
   std::vector<std::string> written;  // in search order

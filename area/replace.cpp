@@ -1,5 +1,6 @@
 #include "area/replace.h"
 
+#include "area/sites.h"
 #include "platform/environment.h"
 #include "platform/exec.h"
 #include "platform/file.h"
@@ -24,6 +25,16 @@ platform::Error RunCommandProcessor(std::string_view tail, std::string* path) {
 }
 
 }  // namespace
+
+void RefuseWhereCommandProcessorCannotWork() {
+  // The longest name in the commands: the renaming's pattern.
+  constexpr std::size_t kLongestName = std::string_view("_Files.*").size();
+  if (const platform::Error e = platform::CommandProcessorCanWorkHere(kLongestName); !e.ok()) {
+    platform::RunError(e, site::kCommandProcessorCannotWork, ".",
+                       "the command processor cannot work in a directory with a path this long; "
+                       "nothing in it was changed");
+  }
+}
 
 platform::Error ReplaceOldListings(std::string* path) {
   // Neither a failed start nor a failed command stops the run; what the commands left on disk

@@ -24,6 +24,10 @@ inline constexpr std::string_view kDefaultCommandProcessor = "bbscmd";
 std::string CommandProcessorPath(const std::optional<std::string>& comspec,
                                  std::string_view program_path);
 
+// Ends the run (RunError) before anything in the current directory is changed when the command
+// processor could not work there (on Windows: a path too long for cmd.exe's current directory).
+void RefuseWhereCommandProcessorCannotWork();
+
 // Runs the command processor with kDeleteOldListings, waits, then with kRenameNewListings and
 // waits, looking COMSPEC up before each. Always runs both; returns why the first that could not
 // be started failed, or success (what the commands did is for the caller to check on disk).

@@ -81,6 +81,7 @@ bool NewListingLeftOver() {
 
 void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
                 std::size_t* bytes) {
+  RefuseWhereCommandProcessorCannotWork();
   // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
   platform::DirLock lock;
   if (LockRunDirectory(&lock)) out.Line(StaleLockLine());

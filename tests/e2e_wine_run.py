@@ -247,6 +247,58 @@ class BatchTest(unittest.TestCase):
                 os.path.join("C", "README.TXT"): b"not a listing",
             })
 
+    def test_areas_too_deep_for_the_command_processor_fail_alone(self):
+        # cmd.exe works on paths of MAX_PATH characters: an area whose path with "\\_Files.*"
+        # is longer fails before anything in it changes, and the batch goes on. Started there,
+        # wine's cmd.exe ran in the Windows directory and the program's heap was overrun.
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        with Workdir() as wd:
+            windows_length = len("Z:" + os.path.abspath(wd.path))
+
+            def area_of_length(name, length):
+                # Components of at most 100 characters, the last filling up to `length`.
+                path = name
+                while windows_length + 1 + len(path) + 101 < length:
+                    path = os.path.join(path, "d" * 100)
+                path = os.path.join(path, "e" * (length - windows_length - 2 - len(path)))
+                self.assertEqual(windows_length + 1 + len(path), length)
+                os.makedirs(wd.file(path))
+                wd.write(os.path.join(path, "FILES.BBS"), bars)
+                return path
+
+            # 250 is the longest that fits: 250 + len("\\_Files.*") + the null = 260.
+            cases = {area_of_length("b", 250): True, area_of_length("c", 251): False,
+                     area_of_length("d", 259): False, area_of_length("e", 363): False}
+            for name in ("a", "f"):
+                os.makedirs(wd.file(name))
+                wd.write(os.path.join(name, "FILES.BBS"), bars)
+                cases[name] = True
+            done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
+                                   "--recursive", "."],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            log = done.stdout.decode(errors="replace").replace("\r\n", "\n")
+            errors = done.stderr.decode(errors="replace")
+            shown = "%s\nstderr: %s" % (log, errors)
+            self.assertEqual(done.returncode, 3, shown)
+            self.assertIn("Summary: 6 directories, 3 listings joined, 0 already joined, "
+                          "0 not replaced, 0 completed, 0 left untouched, 3 failures", log, shown)
+            lines = log.split("\n")
+            for path, joined in cases.items():
+                with self.subTest(length=windows_length + 1 + len(path)):
+                    at = lines.index("Directory: " + path.replace("/", "\\"))
+                    self.assertEqual(lines[at + 1], "Reformatting FILES.BBS   ...Done." if joined
+                                     else "Runtime error 003 at 0002:0130.", shown)
+                    here = wd.file(path)
+                    files = {name.upper(): open(os.path.join(here, name), "rb").read()
+                             for name in os.listdir(here) if name != b"d" * 100}
+                    self.assertEqual(files, {b"FILES.BBS": reference_join(bars, True, True)
+                                             if joined else bars})
+                    if not joined:
+                        self.assertIn(path.replace("/", "\\") + ": the command processor "
+                                      "cannot work in a directory with a path this long; "
+                                      "nothing in it was changed", errors)
+
     def batch(self, wd, args, comspec):
         # Wine's registry gives every process its own COMSPEC, whatever the Unix environment
         # holds: set inside, by cmd.exe, which hands on bbsjoin.exe's exit code.
