@@ -252,6 +252,10 @@ class BatchTest(unittest.TestCase):
         # is longer fails before anything in it changes, and the batch goes on. Started there,
         # wine's cmd.exe ran in the Windows directory and the program's heap was overrun.
         bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        # Where Windows' long paths are on, the program's own calls go past MAX_PATH (wine
+        # sets no such limit, so only the manifest that asks for it can be seen here).
+        with open(BBSJOIN, "rb") as f:
+            self.assertIn(b"<ws2:longPathAware>true</ws2:longPathAware>", f.read())
         with Workdir() as wd:
             windows_length = len("Z:" + os.path.abspath(wd.path))
 
