@@ -11,6 +11,7 @@
 #include "front/batch_plan.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/file_identity.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -104,7 +105,10 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   bool ambiguous = false;
   for (Planned& p : planned) {
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
-    *bytes += p.survey.bytes;
+    // The listing's size: the survey stops once the plan is known, often short of the end.
+    platform::FileIdentity id;
+    *bytes += platform::IdentifyFile(p.name, &id).ok() ? static_cast<std::size_t>(id.size)
+                                                       : p.survey.bytes;
     if (!PlanListing(options, &p)) {
       ambiguous = true;
       out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +
