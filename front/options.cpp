@@ -41,6 +41,16 @@ bool IsDosSwitch(std::string_view a) {
   return a.size() == 2 && a[0] == '/' && a[1] != '.' && a[1] != '/' && a[1] != '\\';
 }
 
+// A directory as MS-DOS and Windows write it: '\\' for '/', and a final '"', all that Windows'
+// argument rules leave of `"C:\\A B\\"` (a quote closed behind a final backslash), as that
+// backslash. Neither character can stand in a name there.
+void WriteAsDos(std::string& dir) {
+  for (char& c : dir) {
+    if (c == '/') c = '\\';
+  }
+  if (!dir.empty() && dir.back() == '"') dir.back() = '\\';
+}
+
 }  // namespace
 
 ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
@@ -64,6 +74,7 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
     if (!only_dirs && dos_habits && IsDosSwitch(a)) return Usage("unknown switch '" + arg + "'");
     if (only_dirs || a.empty() || a[0] != '-' || a == "-") {
       options.dirs.push_back(arg);
+      if (dos_habits) WriteAsDos(options.dirs.back());
     } else if (a == "--") {
       only_dirs = true;
     } else if (a.starts_with(kSeparator)) {

@@ -247,6 +247,36 @@ class BatchTest(unittest.TestCase):
                 os.path.join("C", "README.TXT"): b"not a listing",
             })
 
+    def test_paths_as_windows_writes_them(self):
+        # A DIR with '/' is shown with '\\'; a quote closed behind a final backslash, which
+        # Windows' argument rules read as a '"' in the name, ends the quote; a folder whose
+        # name begins with x keeps its single backslash.
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        with Workdir() as wd:
+            wd_windows = "Z:" + os.path.abspath(wd.path).replace("/", "\\")
+            os.makedirs(wd.file(os.path.join("CNC Machining", "x86tools")))
+            for given, top in (('"%s\\CNC Machining\\"' % wd_windows,
+                                wd_windows + "\\CNC Machining\\"),
+                               ("%s/CNC/" % wd_windows.replace("\\", "/"),
+                                wd_windows + "\\CNC\\")):
+                with self.subTest(given=given):
+                    os.makedirs(wd.file("CNC"), exist_ok=True)
+                    wd.write(os.path.join("CNC", "FILES.BBS"), bars)
+                    wd.write(os.path.join("CNC Machining", "x86tools", "FILES.BBS"), bars)
+                    # From a .BAT, so that the line reaches the program as cmd.exe read it.
+                    program = "Z:" + os.path.abspath(BBSJOIN).replace("/", "\\")
+                    wd.write("run.bat", ("@%s --separator=yes --strip-hyphens=yes --recursive "
+                                         "%s\r\n" % (program, given)).encode())
+                    done = subprocess.run(["wine", "cmd", "/c", "run.bat"], cwd=wd.path,
+                                          env=wine_environment(), stdin=subprocess.DEVNULL,
+                                          capture_output=True, timeout=TIMEOUT)
+                    log = done.stdout.decode(errors="replace").replace("\r\n", "\n")
+                    self.assertEqual(done.returncode, 0, "%s\nstderr: %r" % (log, done.stderr))
+                    area = top + ("x86tools" if "Machining" in top else "")
+                    self.assertIn("Directory: %s\nReformatting FILES.BBS   ...Done.\n" % area,
+                                  log)
+                    self.assertIn("Summary: 1 directory, 1 listings joined", log)
+
     def test_areas_too_deep_for_the_command_processor_fail_alone(self):
         # cmd.exe works on paths of MAX_PATH characters: an area whose path with "\\_Files.*"
         # is longer fails before anything in it changes, and the batch goes on. Started there,
