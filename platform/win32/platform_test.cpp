@@ -200,6 +200,23 @@ TEST_F(Win32Test, LongPathsReachTheSystemFullAndPrefixed) {
   std::string deep = "top";
   while (deep.size() < 300) deep += "/" + std::string(60, 'd');
   fs::create_directories(deep);
+  // The temporary directory's own removal stops at MAX_PATH: this tree goes a level at a time,
+  // each from within the one above it.
+  struct RemovedByLevels {
+    static void Remove(const fs::path& dir) {
+      fs::current_path(dir);
+      for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        if (entry.is_directory()) {
+          Remove(entry.path().filename());
+        } else {
+          fs::remove(entry.path().filename());
+        }
+      }
+      fs::current_path("..");
+      fs::remove(dir);
+    }
+    ~RemovedByLevels() { Remove("top"); }
+  } removed;
   Write(fs::path(deep) / "FILES.BBS", "x");
   const std::u16string full = fs::absolute(deep).make_preferred().u16string();
   // Short paths stay as given; long ones are made full, '/' as '\\', with the prefix.
