@@ -408,14 +408,43 @@ class BatchTest(WineTest):
                                       "cannot work in a directory with a path this long; "
                                       "nothing in it was changed", errors)
 
-    def batch(self, wd, args, comspec):
+    def batch(self, wd, args, comspec, before=""):
         # Wine's registry gives every process its own COMSPEC, whatever the Unix environment
         # holds: set inside, by cmd.exe, which hands on bbsjoin.exe's exit code.
         program = "Z:" + os.path.abspath(BBSJOIN).replace("/", "\\")
-        line = "set COMSPEC=%s&& %s --separator=yes --strip-hyphens=yes %s" % (
-            comspec, program, " ".join(args))
+        line = "%sset COMSPEC=%s&& %s --separator=yes --strip-hyphens=yes %s" % (
+            before, comspec, program, " ".join(args))
         done = wine(["cmd", "/c", line], wd.path)
         return done, done.stdout.decode(errors="replace").replace("\r\n", "\n")
+
+    def test_a_closed_console_log_off_or_shutdown_stops_after_the_directory_under_way(self):
+        # The event comes while the command processor deletes the first area's old listings:
+        # that area's replacement is finished, the others are left as they are, and the log
+        # ends with Stopped: and the summary. (Wine goes on after a handler returns; Windows
+        # would end the process there, which is why the handler waits for the program's end.)
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        comspec = "Z:" + os.environ["CONSOLE_EVENT_COMSPEC"].replace("/", "\\")
+        for event, name in ((2, "CTRL_CLOSE_EVENT"), (5, "CTRL_LOGOFF_EVENT"),
+                            (6, "CTRL_SHUTDOWN_EVENT")):
+            with self.subTest(event=name), Workdir() as wd:
+                for area in ("a", "b", "c"):
+                    os.makedirs(wd.file(area))
+                    wd.write(os.path.join(area, "FILES.BBS"), bars)
+                done, log = self.batch(wd, ["--recursive", "."], comspec,
+                                       "set BBSJOIN_TEST_EVENT=%d&& " % event)
+                self.assertEqual(done.returncode, 255, log)
+                self.assertEqual(log.split("\n")[-3:], [
+                    "Stopped: 2 directories not done",
+                    "Summary: 1 directory, 1 listings joined, 0 already joined, 0 not replaced, "
+                    "0 completed, 0 left untouched, 0 failures, stopped early", ""], log)
+                found = {}
+                for top, _, names in os.walk(wd.path):
+                    for name in names:
+                        with open(os.path.join(top, name), "rb") as f:
+                            found[os.path.relpath(os.path.join(top, name), wd.path).upper()] = \
+                                f.read()
+                self.assertEqual(found, {"A/FILES.BBS": reference_join(bars, True, True),
+                                         "B/FILES.BBS": bars, "C/FILES.BBS": bars})
 
     def test_a_command_processor_that_cannot_start_is_named_with_its_reason(self):
         bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
