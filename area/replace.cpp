@@ -66,10 +66,15 @@ std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::
   return left;
 }
 
-std::string NotReplacedLine(std::string_view name) {
+std::string NotReplacedLine(std::string_view name, std::string_view reason) {
   std::string line = "Not replaced: ";
   line += name;
-  line += " (new listing kept as _";
+  line += " (";
+  if (!reason.empty()) {
+    line += reason;
+    line += "; ";
+  }
+  line += "new listing kept as _";
   line += name;
   line += ")";
   return line;

@@ -56,9 +56,9 @@ class BatchArea : public AreaHandler {
   void CommandProcessorNotStarted(const std::string& line) override {
     out_.Line(platform::EscapeName(line));
   }
-  void NotReplaced(const std::string& name) override {
+  void NotReplaced(const std::string& name, std::string_view reason) override {
     ++totals_.not_replaced;
-    out_.Line(NotReplacedLine(platform::EscapeName(name)));
+    out_.Line(NotReplacedLine(platform::EscapeName(name), reason));
   }
   void Changed(const std::string& name) override {
     out_.Line(ChangedLine(platform::EscapeName(name)));

@@ -274,6 +274,33 @@ class ReplacementTest(WineTest):
             self.assertEqual(os.stat(wd.file("_FILES.BBS")).st_mode & 0o222, 0)
 
 
+class InUseTest(WineTest):
+    def test_a_listing_held_open_is_not_replaced_and_nothing_is_deleted(self):
+        # Held with delete sharing, the listing would lose its data to the deletion but keep
+        # its name until the holder closes it, and the renaming behind it would fail.
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        with Workdir({"FILES.BBS": bars, "files.new": b"B.ZIP  z\r\n"}) as wd:
+            holder = subprocess.Popen(["wine", os.environ["HOLD_OPEN"], "FILES.BBS"],
+                                      cwd=wd.path, env=wine_environment(),
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            try:
+                self.assertEqual(holder.stdout.readline().strip(), b"held")
+                done = wine([BBSJOIN, "--separator=yes", "--strip-hyphens=yes", "."], wd.path)
+            finally:
+                holder.stdin.close()
+                holder.wait(TIMEOUT)
+            log = done.stdout.decode(errors="replace").replace("\r\n", "\n")
+            self.assertEqual(done.returncode, 1, log)
+            self.assertIn("Not replaced: FILES.BBS (in use by another program; new listing kept "
+                          "as _FILES.BBS)\n", log)
+            self.assertIn("Not replaced: files.new (another listing here is in use; new listing "
+                          "kept as _files.new)\n", log)
+            self.assertIn(", 2 not replaced,", log)
+            self.assertEqual(folded(wd), {b"FILES.BBS": bars, b"FILES.NEW": b"B.ZIP  z\r\n",
+                                          b"_FILES.BBS": reference_join(bars, True, True),
+                                          b"_FILES.NEW": b"B.ZIP  z\r\n"})
+
+
 class FailureTest(WineTest):
     def test_new_listing_name_taken_by_a_directory(self):
         with Workdir({"FILES.BBS": b"A.ZIP  x\r\n"}) as wd:

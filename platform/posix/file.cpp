@@ -145,4 +145,8 @@ void ReportFileSizeLimitAsDiskFull() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool InUseElsewhere(const std::string&) {
+  return false;
+}
+
 }  // namespace platform
