@@ -42,8 +42,18 @@ std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
   return done.completed;
 }
 
+namespace {
+
+// Names each of `names` as not replaced, for reasons the run does not know.
+void TellNotReplaced(AreaHandler& handler, const std::vector<std::string>& names) {
+  for (const std::string& name : names) handler.NotReplaced(name, {});
+}
+
+}  // namespace
+
 AreaResult RunArea(AreaHandler& handler) {
   AreaResult result;
+  RefuseWhereCommandProcessorCannotWork();
   const std::vector<std::string> completed = CompleteLeftOvers(handler);
   RefuseToOverwriteOnlyCopies(handler);
   std::vector<JoinedListing> read;
@@ -94,8 +104,19 @@ AreaResult RunArea(AreaHandler& handler) {
       if (!platform::NameIsFree(name)) (void)platform::MarkWrittenNow("_" + name);
     }
     result.not_replaced = written;
-    for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
+    TellNotReplaced(handler, result.not_replaced);
     for (const std::string& name : changed) handler.Changed(name);
+    return result;
+  }
+  // A listing another program holds open would lose its data to the deletion but keep its name
+  // until that program lets go, and the renaming behind it would fail: nothing is deleted then.
+  bool any_in_use = false;
+  for (const std::string& name : found) any_in_use = any_in_use || platform::InUseElsewhere(name);
+  if (any_in_use) {
+    result.not_replaced = written;
+    for (const std::string& name : written) {
+      handler.NotReplaced(name, platform::InUseElsewhere(name) ? kInUseReason : kBesideInUseReason);
+    }
     return result;
   }
   std::string not_started;
@@ -109,7 +130,7 @@ AreaResult RunArea(AreaHandler& handler) {
     handler.Completed(name, Completion::kCommandProcessor);
   }
   result.not_replaced = NotReplaced("", written);
-  for (const std::string& name : result.not_replaced) handler.NotReplaced(name);
+  TellNotReplaced(handler, result.not_replaced);
   return result;
 }
 

@@ -46,8 +46,9 @@ class AreaHandler {
   // The command processor could not be started: `line` (NotStartedLine) names it, the path
   // as it is, and says why. Called before NotReplaced.
   virtual void CommandProcessorNotStarted(const std::string& line) = 0;
-  // The new listing of `name` is still there after the replacement.
-  virtual void NotReplaced(const std::string& name) = 0;
+  // The new listing of `name` is still there after the replacement; `reason` says why where
+  // the run knows it ("" where it does not).
+  virtual void NotReplaced(const std::string& name, std::string_view reason) = 0;
   // Listing `name` changed after its new listing was written, so nothing was replaced; called
   // after NotReplaced for every listing written.
   virtual void Changed(const std::string& name) = 0;

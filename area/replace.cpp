@@ -1,5 +1,6 @@
 #include "area/replace.h"
 
+#include "area/sites.h"
 #include "platform/environment.h"
 #include "platform/exec.h"
 #include "platform/file.h"
@@ -24,6 +25,16 @@ platform::Error RunCommandProcessor(std::string_view tail, std::string* path) {
 }
 
 }  // namespace
+
+void RefuseWhereCommandProcessorCannotWork() {
+  // The longest name in the commands: the renaming's pattern.
+  constexpr std::size_t kLongestName = std::string_view("_Files.*").size();
+  if (const platform::Error e = platform::CommandProcessorCanWorkHere(kLongestName); !e.ok()) {
+    platform::RunError(e, site::kCommandProcessorCannotWork, ".",
+                       "the command processor cannot work in a directory with a path this long; "
+                       "nothing in it was changed");
+  }
+}
 
 platform::Error ReplaceOldListings(std::string* path) {
   // Neither a failed start nor a failed command stops the run; what the commands left on disk
@@ -55,10 +66,15 @@ std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::
   return left;
 }
 
-std::string NotReplacedLine(std::string_view name) {
+std::string NotReplacedLine(std::string_view name, std::string_view reason) {
   std::string line = "Not replaced: ";
   line += name;
-  line += " (new listing kept as _";
+  line += " (";
+  if (!reason.empty()) {
+    line += reason;
+    line += "; ";
+  }
+  line += "new listing kept as _";
   line += name;
   line += ")";
   return line;

@@ -24,6 +24,10 @@ inline constexpr std::string_view kDefaultCommandProcessor = "bbscmd";
 std::string CommandProcessorPath(const std::optional<std::string>& comspec,
                                  std::string_view program_path);
 
+// Ends the run (RunError) before anything in the current directory is changed when the command
+// processor could not work there (on Windows: a path too long for cmd.exe's current directory).
+void RefuseWhereCommandProcessorCannotWork();
+
 // Runs the command processor with kDeleteOldListings, waits, then with kRenameNewListings and
 // waits, looking COMSPEC up before each. Always runs both; returns why the first that could not
 // be started failed, or success (what the commands did is for the caller to check on disk).
@@ -39,7 +43,13 @@ std::string NotStartedLine(std::string_view path, const platform::Error& error);
 // listing "_" + name is still there, or may be, in the order given.
 std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined);
 
-// The line, without line end, that reports a listing NotReplaced returned.
-std::string NotReplacedLine(std::string_view name);
+// Why a listing was not replaced: another program holds it open, or holds another listing of
+// its directory open (nothing there was deleted).
+inline constexpr std::string_view kInUseReason = "in use by another program";
+inline constexpr std::string_view kBesideInUseReason = "another listing here is in use";
+
+// The line, without line end, that reports a listing NotReplaced returned, and why where
+// `reason` is not empty: "Not replaced: NAME (REASON; new listing kept as _NAME)".
+std::string NotReplacedLine(std::string_view name, std::string_view reason = "");
 
 }  // namespace reformat

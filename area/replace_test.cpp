@@ -26,9 +26,11 @@ TEST(CommandProcessorPathTest, ComspecOrTheProgramBesideThisOne) {
   }
 }
 
-TEST(NotReplacedLineTest, NamesTheKeptListing) {
+TEST(NotReplacedLineTest, NamesTheKeptListingAndWhyWhereKnown) {
   EXPECT_EQ(NotReplacedLine("FILES.BBS"),
             "Not replaced: FILES.BBS (new listing kept as _FILES.BBS)");
+  EXPECT_EQ(NotReplacedLine("files.new", kInUseReason),
+            "Not replaced: files.new (in use by another program; new listing kept as _files.new)");
 }
 
 }  // namespace

@@ -45,8 +45,11 @@ set(BBSJOIN_POSIX_SOURCES platform/posix/batch_signals.cpp platform/posix/consol
 set(BBSJOIN_WIN32_SOURCES platform/win32/batch_signals.cpp platform/win32/console.cpp
   platform/win32/dir_lock.cpp platform/win32/dir_search.cpp platform/win32/directory.cpp
   platform/win32/environment.cpp platform/win32/error.cpp platform/win32/exec.cpp
-  platform/win32/file.cpp platform/win32/file_identity.cpp platform/win32/rename.cpp
-  platform/win32/run_log.cpp platform/win32/worker_thread.cpp platform/win32/write_all.cpp)
+  platform/win32/file.cpp platform/win32/file_identity.cpp platform/win32/long_path.cpp
+  platform/win32/rename.cpp platform/win32/run_log.cpp platform/win32/worker_thread.cpp
+  platform/win32/write_all.cpp)
+# Linked into bbsjoin.exe itself: its manifest.
+set(BBSJOIN_WIN32_RESOURCES platform/win32/bbsjoin.rc)
 # The MS-DOS side: its decisions in plain C++ (which the unit tests run on any host) and its
 # DOS calls; the program's entry apart, since the DOS probe has an entry of its own.
 set(BBSJOIN_MSDOS_PURE_SOURCES platform/msdos/decisions.cpp)

@@ -12,6 +12,7 @@
 #include "front/batch_plan.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/file_identity.h"
 #include "platform/run_log.h"
 #include "platform/runerror.h"
 
@@ -62,9 +63,9 @@ class BatchArea : public AreaHandler {
   void CommandProcessorNotStarted(const std::string& line) override {
     out_.Line(platform::EscapeName(line));
   }
-  void NotReplaced(const std::string& name) override {
+  void NotReplaced(const std::string& name, std::string_view reason) override {
     ++totals_.not_replaced;
-    out_.Line(NotReplacedLine(platform::EscapeName(name)));
+    out_.Line(NotReplacedLine(platform::EscapeName(name), reason));
   }
   void Changed(const std::string& name) override {
     out_.Line(ChangedLine(platform::EscapeName(name)));
@@ -102,6 +103,7 @@ bool NewListingLeftOver() {
 
 void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
                 std::size_t* bytes) {
+  RefuseWhereCommandProcessorCannotWork();
   // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
   platform::DirLock lock;
   if (LockRunDirectory(&lock)) out.Line(StaleLockLine());
@@ -131,7 +133,10 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   }
   for (Planned& p : planned) {
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
-    *bytes += p.survey.bytes;
+    // The listing's size: the survey stops once the plan is known, often short of the end.
+    platform::FileIdentity id;
+    *bytes += platform::IdentifyFile(p.name, &id).ok() ? static_cast<std::size_t>(id.size)
+                                                       : p.survey.bytes;
     if (!PlanListing(options, &p)) {
       leave = true;
       out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +

@@ -48,6 +48,16 @@ bool IsDosSwitch(std::string_view a) {
   return a.size() == 2 && a[0] == '/' && a[1] != '.' && a[1] != '/' && a[1] != '\\';
 }
 
+// A directory as MS-DOS and Windows write it: '\\' for '/', and a final '"', all that Windows'
+// argument rules leave of `"C:\\A B\\"` (a quote closed behind a final backslash), as that
+// backslash. Neither character can stand in a name there.
+void WriteAsDos(std::string& dir) {
+  for (char& c : dir) {
+    if (c == '/') c = '\\';
+  }
+  if (!dir.empty() && dir.back() == '"') dir.back() = '\\';
+}
+
 ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
   for (const std::string& given : args) {
     const std::string arg = Normalised(given, dos_habits);
@@ -71,6 +81,7 @@ ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
     if (!only_dirs && dos_habits && IsDosSwitch(a)) return Usage("unknown switch '" + arg + "'");
     if (only_dirs || a.empty() || a[0] != '-' || a == "-") {
       options.dirs.push_back(arg);
+      if (dos_habits) WriteAsDos(options.dirs.back());
     } else if (a == "--") {
       only_dirs = true;
     } else if (a.starts_with(kSeparator)) {

@@ -178,7 +178,7 @@ TEST(ParseArgsTest, DosHabits) {
   EXPECT_EQ(dos.options.separator, SeparatorChoice::kAuto);
   EXPECT_FALSE(dos.options.strip_hyphens);
   EXPECT_TRUE(dos.options.dry_run);
-  EXPECT_EQ(dos.options.dirs, std::vector<std::string>{"C:\\BBS\\Files"});  // as given
+  EXPECT_EQ(dos.options.dirs, std::vector<std::string>{"C:\\BBS\\Files"});
   EXPECT_EQ(Parse(upper).command, Command::kUsageError);
 
   EXPECT_EQ(ParseArgs(std::vector<std::string>{"/?"}, true).command, Command::kHelp);
@@ -205,7 +205,15 @@ TEST(ParseArgsTest, DosHabits) {
   const ParsedArgs dirs = ParseArgs(
       std::vector<std::string>{"--separator=no", "--strip-hyphens=no", "/.", "/BBS", "\\X"}, true);
   ASSERT_EQ(dirs.command, Command::kBatch) << dirs.error;
-  EXPECT_EQ(dirs.options.dirs, (std::vector<std::string>{"/.", "/BBS", "\\X"}));
+  EXPECT_EQ(dirs.options.dirs, (std::vector<std::string>{"\\.", "\\BBS", "\\X"}));
+  // As DOS and Windows write a path: '/' as '\\', and a final '"' (left by Windows' argument
+  // rules of a quote closed behind a final backslash) as that backslash; elsewhere as given.
+  const std::vector<std::string> written = {"--separator=no", "--strip-hyphens=no",
+                                            "C:/BBS/FILES/GRAF\\SRC", "C:\\BBS\\CNC Machining\""};
+  EXPECT_EQ(ParseArgs(written, true).options.dirs,
+            (std::vector<std::string>{"C:\\BBS\\FILES\\GRAF\\SRC", "C:\\BBS\\CNC Machining\\"}));
+  EXPECT_EQ(ParseArgs(written, false).options.dirs,
+            (std::vector<std::string>{"C:/BBS/FILES/GRAF\\SRC", "C:\\BBS\\CNC Machining\""}));
 }
 
 TEST(UsageTextTest, FitsTheScreenNamesTheManualAndTheExitCodes) {

@@ -64,8 +64,9 @@ class DialogueArea : public AreaHandler {
   void CommandProcessorNotStarted(const std::string& line) override {
     CheckConsole(platform::WriteConsole(line + "\r\n"), site::kWriteNotStarted);
   }
-  void NotReplaced(const std::string& name) override {
-    CheckConsole(platform::WriteConsole(NotReplacedLine(name) + "\r\n"), site::kWriteNotReplaced);
+  void NotReplaced(const std::string& name, std::string_view reason) override {
+    CheckConsole(platform::WriteConsole(NotReplacedLine(name, reason) + "\r\n"),
+                 site::kWriteNotReplaced);
   }
   void Changed(const std::string& name) override {
     CheckConsole(platform::WriteConsole(ChangedLine(name) + "\r\n"), site::kWriteChanged);

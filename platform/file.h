@@ -57,6 +57,11 @@ class File {
 // cannot be looked up for any other reason counts as taken.
 bool NameIsFree(const std::string& path);
 
+// Whether another program holds file `name` open, so that a deletion now would not free its name
+// (on Windows: an open that shares nothing fails with a sharing violation). False where the
+// system cannot tell (POSIX, MS-DOS).
+bool InUseElsewhere(const std::string& name);
+
 // Makes a write beyond the process's file-size limit fail as kDiskWrite instead of ending
 // the process. Called once at the start of a program that writes files.
 void ReportFileSizeLimitAsDiskFull();

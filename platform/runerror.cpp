@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/directory.h"
 #include "platform/run_log.h"
 #include "platform/write_all.h"
 
@@ -44,9 +45,10 @@ std::string EscapeName(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     const char next = i + 1 < name.size() ? name[i + 1] : '\0';
-    if (c == '\\' && (next == 'x' || next == '\\')) {
-      // So that a name holding the text "\x0A" cannot read like a newline; a lone backslash,
-      // a path's separator on MS-DOS and Windows, stays as the sysop wrote it.
+    // Where '\\' separates directories (MS-DOS, Windows), no name can hold a control byte:
+    // a backslash there always stays as the sysop wrote it.
+    if (c == '\\' && PathSeparator() != '\\' && (next == 'x' || next == '\\')) {
+      // So that a name holding the text "\x0A" cannot read like a newline.
       out += "\\\\";
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);

@@ -813,13 +813,21 @@ class NoTerminalTest(unittest.TestCase):
     def test_progress_on_a_terminal_is_cleared_at_the_end(self):
         tree = area_tree()
         try:
+            # Larger than what the survey reads before it knows the plan: the progress counts
+            # every listing's bytes all the same.
+            big = b"".join(b"F%06d.ZIP  entry-\r\n  | more\r\n" % i for i in range(40000))
+            with open(tree.path("areas/misc/files.big"), "wb") as f:
+                f.write(big)
+            total = sum(os.path.getsize(os.path.join(top, name))
+                        for top, _, names in os.walk(tree.path("areas"))
+                        for name in names if name.lower().split(".")[0] == "files")
             # Standard error at the terminal, standard output to a log.
             argv = ["/bin/sh", "-c", 'exec "$0" "$@" > log', BBSJOIN, "--separator=no",
                     "--strip-hyphens=no", "--recursive", "areas"]
             with Terminal(argv, cwd=tree.root, env=environment()) as term:
                 self.assertEqual(term.wait_exit(), 0)
                 # Shown after the last directory, then cleared: the screen is empty again.
-                self.assertIn(b"\r4 of 4 directories, ", bytes(term.output))
+                self.assertIn(b"\r4 of 4 directories, %d bytes" % total, bytes(term.output))
                 self.assertTrue(bytes(term.output).endswith(b"\r\x1b[K"))
                 self.assertEqual([line for line in term.lines() if line], [])
             with open(tree.path("log"), "rb") as f:

@@ -1,10 +1,17 @@
 """bbsjoin.exe under wine at a pseudo-terminal, with wine's own cmd.exe as the command
 processor: the dialogue and its editing keys, listings of the corpus rewritten in place,
 Ctrl-C at a question, the "Not replaced" check and a failure report; and a batch run over a
-tree of areas, without a terminal."""
+tree of areas, without a terminal.
+
+Each test runs in a wine prefix of its own, cloned from the build tree's, with a wineserver of
+its own that is ended with everything still running in it when the test ends: nothing an
+earlier test left behind can hold a lock, a console or the server for the next."""
 
 import os
+import shutil
 import subprocess
+import sys
+import tempfile
 import unittest
 
 from bbsterm import (BBSJOIN, COMPLETE, CORPUS_DIR, CTRL_C, QUESTION_HYPHENS,
@@ -19,18 +26,94 @@ CTRL_F = b"\x06"
 CTRL_S = b"\x13"
 
 
+# The prefix the build tree made once; each test's clone of it; what each wine run of the test
+# printed, shown when the test fails.
+SHARED_PREFIX = os.environ.get("WINEPREFIX", "")
+PREFIX = None
+TRANSCRIPTS = []
+
+
+def clone_prefix():
+    """A prefix made from the shared one at once: the system's program files hard-linked (no test
+    writes them), everything else (the registry above all) copied. A prefix's server is found by
+    its directory, so the clone gets a wineserver of its own."""
+    clone = tempfile.mkdtemp(prefix="wineprefix-", dir=os.path.dirname(SHARED_PREFIX))
+    linked = (".dll", ".exe", ".drv", ".sys", ".nls", ".ocx", ".acm", ".cpl", ".tlb", ".ax")
+
+    def copy(src, dst):
+        if src.lower().endswith(linked):
+            os.link(src, dst)
+        else:
+            shutil.copy2(src, dst)
+
+    # "wineserver" names the shared prefix's own server: the clone's is made anew.
+    shutil.copytree(SHARED_PREFIX, clone, symlinks=True, copy_function=copy, dirs_exist_ok=True,
+                    ignore=lambda top, names: ["wineserver"] if top == SHARED_PREFIX else [])
+    return clone
+
+
+def end_prefix(prefix):
+    """Ends every process still running in `prefix`, then its server, and removes it."""
+    env = dict(os.environ, WINEPREFIX=prefix)
+    subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+    subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+    shutil.rmtree(prefix, ignore_errors=True)
+
+
+class WineTest(unittest.TestCase):
+    """A test in a prefix of its own; on failure, what every wine run printed is shown."""
+
+    def setUp(self):
+        global PREFIX
+        TRANSCRIPTS.clear()
+        if SHARED_PREFIX:
+            PREFIX = clone_prefix()
+            self.addCleanup(end_prefix, PREFIX)
+
+    def tearDown(self):
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        failed = result is not None and any(
+            test is self or getattr(test, "test_case", None) is self
+            for test, _ in result.failures + result.errors)
+        if not failed:
+            return
+        for args, output in TRANSCRIPTS:
+            if isinstance(output, Terminal):
+                output = output.output
+            sys.stderr.write("--- wine %s\n" % " ".join(args))
+            sys.stderr.write(bytes(output).decode(errors="replace") + "\n")
+
+
 def wine_environment():
     env = dict(os.environ)
     env.update(WINEDEBUG="-all", DISPLAY="")
+    if PREFIX:
+        env["WINEPREFIX"] = PREFIX
     env.pop("COMSPEC", None)  # wine's own: its cmd.exe
     return env
+
+
+def wine(args, cwd, **kwargs):
+    """A wine run without a terminal, its output kept for the test's failure report."""
+    try:
+        done = subprocess.run(["wine"] + args, cwd=cwd, env=wine_environment(),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT,
+                              **kwargs)
+    except subprocess.TimeoutExpired as e:
+        TRANSCRIPTS.append((args, (e.stdout or b"") + b"\n--- stderr\n" + (e.stderr or b"")))
+        raise
+    TRANSCRIPTS.append((args, done.stdout + b"\n--- stderr\n" + done.stderr +
+                        b"\n--- exit code %d" % done.returncode))
+    return done
 
 
 def start(workdir, terminal=None):
     """bbsjoin.exe under wine at a pseudo-terminal (`terminal`: Terminal's size and screen
     arguments)."""
-    return Terminal(["wine", BBSJOIN], cwd=workdir.path, env=wine_environment(),
+    term = Terminal(["wine", BBSJOIN], cwd=workdir.path, env=wine_environment(),
                     **(terminal or {}))
+    TRANSCRIPTS.append(([BBSJOIN], term))
+    return term
 
 
 def type_answer(term, question, keys):
@@ -62,7 +145,7 @@ def folded(workdir):
     return {name.upper(): data for name, data in workdir.snapshot().items()}
 
 
-class DialogueTest(unittest.TestCase):
+class DialogueTest(WineTest):
     def test_transcript_editing_keys_and_names_in_code_page_437(self):
         listing = b"UTILS.ZIP  Small file-\r\n           | tools\r\nREADME.TXT Read this\r\n"
         # A name that holds a letter beyond ASCII: stored as UTF-8 here, code page 437 byte
@@ -119,7 +202,7 @@ class DialogueTest(unittest.TestCase):
             self.assertEqual(wd.snapshot(), before)
 
 
-class BreakWhileWorkingTest(unittest.TestCase):
+class BreakWhileWorkingTest(WineTest):
     def test_ctrl_c_after_the_answers_loses_nothing(self):
         # Ctrl-C typed once the join is under way: wherever it lands (the join, the
         # replacement, the last line), the run ends with ^C and exit code 255, and each
@@ -152,7 +235,7 @@ class BreakWhileWorkingTest(unittest.TestCase):
                     self.assertNotIn(b"_" + name, files)
 
 
-class CorpusTest(unittest.TestCase):
+class CorpusTest(WineTest):
     def test_listings_rewritten_in_place(self):
         if not os.path.isdir(CORPUS_DIR):
             self.skipTest("no corpus beside the project")
@@ -174,7 +257,7 @@ class CorpusTest(unittest.TestCase):
                 self.assertEqual(folded(wd), want)
 
 
-class ReplacementTest(unittest.TestCase):
+class ReplacementTest(WineTest):
     def test_a_read_only_listing_is_not_replaced(self):
         # Read-only to Windows (no write permission bits): del leaves it, so the rename finds
         # its name taken. The new listing has the old one's attributes, read-only too.
@@ -191,7 +274,34 @@ class ReplacementTest(unittest.TestCase):
             self.assertEqual(os.stat(wd.file("_FILES.BBS")).st_mode & 0o222, 0)
 
 
-class FailureTest(unittest.TestCase):
+class InUseTest(WineTest):
+    def test_a_listing_held_open_is_not_replaced_and_nothing_is_deleted(self):
+        # Held with delete sharing, the listing would lose its data to the deletion but keep
+        # its name until the holder closes it, and the renaming behind it would fail.
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        with Workdir({"FILES.BBS": bars, "files.new": b"B.ZIP  z\r\n"}) as wd:
+            holder = subprocess.Popen(["wine", os.environ["HOLD_OPEN"], "FILES.BBS"],
+                                      cwd=wd.path, env=wine_environment(),
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            try:
+                self.assertEqual(holder.stdout.readline().strip(), b"held")
+                done = wine([BBSJOIN, "--separator=yes", "--strip-hyphens=yes", "."], wd.path)
+            finally:
+                holder.stdin.close()
+                holder.wait(TIMEOUT)
+            log = done.stdout.decode(errors="replace").replace("\r\n", "\n")
+            self.assertEqual(done.returncode, 1, log)
+            self.assertIn("Not replaced: FILES.BBS (in use by another program; new listing kept "
+                          "as _FILES.BBS)\n", log)
+            self.assertIn("Not replaced: files.new (another listing here is in use; new listing "
+                          "kept as _files.new)\n", log)
+            self.assertIn(", 2 not replaced,", log)
+            self.assertEqual(folded(wd), {b"FILES.BBS": bars, b"FILES.NEW": b"B.ZIP  z\r\n",
+                                          b"_FILES.BBS": reference_join(bars, True, True),
+                                          b"_FILES.NEW": b"B.ZIP  z\r\n"})
+
+
+class FailureTest(WineTest):
     def test_new_listing_name_taken_by_a_directory(self):
         with Workdir({"FILES.BBS": b"A.ZIP  x\r\n"}) as wd:
             os.mkdir(wd.file("_FILES.BBS"))
@@ -203,20 +313,18 @@ class FailureTest(unittest.TestCase):
             self.assertTrue(os.path.isdir(wd.file("_FILES.BBS")))
 
 
-class NoTerminalTest(unittest.TestCase):
+class NoTerminalTest(WineTest):
     def test_no_console_ends_at_once(self):
         with Workdir({"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"}) as wd:
             # Detached by setsid from any controlling terminal, so wine gives it no console.
-            done = subprocess.run(["wine", BBSJOIN], cwd=wd.path, env=wine_environment(),
-                                  stdin=subprocess.DEVNULL, capture_output=True,
-                                  start_new_session=True, timeout=TIMEOUT)
+            done = wine([BBSJOIN], wd.path, start_new_session=True)
             self.assertEqual(done.returncode, 152, done.stderr)
             self.assertEqual(done.stdout, b"Runtime error 152 at 0002:0010.\r\n")
             self.assertTrue(done.stderr.startswith(b"bbsjoin: no terminal: "), done.stderr)
             self.assertEqual(wd.snapshot(), {b"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n"})
 
 
-class BatchTest(unittest.TestCase):
+class BatchTest(WineTest):
     def test_recursive_run_without_a_terminal(self):
         bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
         plain = b"GAME.ZIP   A game\n           with lines\n"
@@ -226,10 +334,8 @@ class BatchTest(unittest.TestCase):
             wd.write(os.path.join("a", "FILES.BBS"), bars)
             wd.write(os.path.join("b", "sub", "files.new"), plain)
             wd.write(os.path.join("c", "readme.txt"), b"not a listing")
-            done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
-                                   "--recursive", "."],
-                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
-                                  capture_output=True, timeout=TIMEOUT)
+            done = wine([BBSJOIN, "--separator=yes", "--strip-hyphens=yes", "--recursive", "."],
+                        wd.path)
             log = done.stdout.decode(errors="replace")
             self.assertEqual(done.returncode, 0, log + done.stderr.decode(errors="replace"))
             self.assertIn("Summary: 2 directories, 2 listings joined", log)
@@ -247,15 +353,125 @@ class BatchTest(unittest.TestCase):
                 os.path.join("C", "README.TXT"): b"not a listing",
             })
 
-    def batch(self, wd, args, comspec):
+    def test_paths_as_windows_writes_them(self):
+        # A DIR with '/' is shown with '\\'; a quote closed behind a final backslash, which
+        # Windows' argument rules read as a '"' in the name, ends the quote; a folder whose
+        # name begins with x keeps its single backslash.
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        with Workdir() as wd:
+            wd_windows = "Z:" + os.path.abspath(wd.path).replace("/", "\\")
+            os.makedirs(wd.file(os.path.join("CNC Machining", "x86tools")))
+            for given, top in (('"%s\\CNC Machining\\"' % wd_windows,
+                                wd_windows + "\\CNC Machining\\"),
+                               ("%s/CNC/" % wd_windows.replace("\\", "/"),
+                                wd_windows + "\\CNC\\")):
+                with self.subTest(given=given):
+                    os.makedirs(wd.file("CNC"), exist_ok=True)
+                    wd.write(os.path.join("CNC", "FILES.BBS"), bars)
+                    wd.write(os.path.join("CNC Machining", "x86tools", "FILES.BBS"), bars)
+                    # From a .BAT, so that the line reaches the program as cmd.exe read it.
+                    program = "Z:" + os.path.abspath(BBSJOIN).replace("/", "\\")
+                    wd.write("run.bat", ("@%s --separator=yes --strip-hyphens=yes --recursive "
+                                         "%s\r\n" % (program, given)).encode())
+                    done = wine(["cmd", "/c", "run.bat"], wd.path)
+                    log = done.stdout.decode(errors="replace").replace("\r\n", "\n")
+                    self.assertEqual(done.returncode, 0, "%s\nstderr: %r" % (log, done.stderr))
+                    area = top + ("x86tools" if "Machining" in top else "")
+                    self.assertIn("Directory: %s\nReformatting FILES.BBS   ...Done.\n" % area,
+                                  log)
+                    self.assertIn("Summary: 1 directory, 1 listings joined", log)
+
+    def test_areas_too_deep_for_the_command_processor_fail_alone(self):
+        # cmd.exe works on paths of MAX_PATH characters: an area whose path with "\\_Files.*"
+        # is longer fails before anything in it changes, and the batch goes on. Started there,
+        # wine's cmd.exe ran in the Windows directory and the program's heap was overrun.
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        # Where Windows' long paths are on, the program's own calls go past MAX_PATH (wine
+        # sets no such limit, so only the manifest that asks for it can be seen here).
+        with open(BBSJOIN, "rb") as f:
+            self.assertIn(b"<ws2:longPathAware>true</ws2:longPathAware>", f.read())
+        with Workdir() as wd:
+            windows_length = len("Z:" + os.path.abspath(wd.path))
+
+            def area_of_length(name, length):
+                # Components of at most 100 characters, the last filling up to `length`.
+                path = name
+                while windows_length + 1 + len(path) + 101 < length:
+                    path = os.path.join(path, "d" * 100)
+                path = os.path.join(path, "e" * (length - windows_length - 2 - len(path)))
+                self.assertEqual(windows_length + 1 + len(path), length)
+                os.makedirs(wd.file(path))
+                wd.write(os.path.join(path, "FILES.BBS"), bars)
+                return path
+
+            # 250 is the longest that fits: 250 + len("\\_Files.*") + the null = 260.
+            cases = {area_of_length("b", 250): True, area_of_length("c", 251): False,
+                     area_of_length("d", 259): False, area_of_length("e", 363): False}
+            for name in ("a", "f"):
+                os.makedirs(wd.file(name))
+                wd.write(os.path.join(name, "FILES.BBS"), bars)
+                cases[name] = True
+            done = wine([BBSJOIN, "--separator=yes", "--strip-hyphens=yes", "--recursive", "."],
+                        wd.path)
+            log = done.stdout.decode(errors="replace").replace("\r\n", "\n")
+            errors = done.stderr.decode(errors="replace")
+            shown = "%s\nstderr: %s" % (log, errors)
+            self.assertEqual(done.returncode, 3, shown)
+            self.assertIn("Summary: 6 directories, 3 listings joined, 0 already joined, "
+                          "0 not replaced, 0 completed, 0 left untouched, 3 failures", log, shown)
+            lines = log.split("\n")
+            for path, joined in cases.items():
+                with self.subTest(length=windows_length + 1 + len(path)):
+                    at = lines.index("Directory: " + path.replace("/", "\\"))
+                    self.assertEqual(lines[at + 1], "Reformatting FILES.BBS   ...Done." if joined
+                                     else "Runtime error 003 at 0002:0130.", shown)
+                    here = wd.file(path)
+                    files = {name.upper(): open(os.path.join(here, name), "rb").read()
+                             for name in os.listdir(here) if name != b"d" * 100}
+                    self.assertEqual(files, {b"FILES.BBS": reference_join(bars, True, True)
+                                             if joined else bars})
+                    if not joined:
+                        self.assertIn(path.replace("/", "\\") + ": the command processor "
+                                      "cannot work in a directory with a path this long; "
+                                      "nothing in it was changed", errors)
+
+    def batch(self, wd, args, comspec, before=""):
         # Wine's registry gives every process its own COMSPEC, whatever the Unix environment
         # holds: set inside, by cmd.exe, which hands on bbsjoin.exe's exit code.
         program = "Z:" + os.path.abspath(BBSJOIN).replace("/", "\\")
-        line = "set COMSPEC=%s&& %s --separator=yes --strip-hyphens=yes %s" % (
-            comspec, program, " ".join(args))
-        done = subprocess.run(["wine", "cmd", "/c", line], cwd=wd.path, env=wine_environment(),
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        line = "%sset COMSPEC=%s&& %s --separator=yes --strip-hyphens=yes %s" % (
+            before, comspec, program, " ".join(args))
+        done = wine(["cmd", "/c", line], wd.path)
         return done, done.stdout.decode(errors="replace").replace("\r\n", "\n")
+
+    def test_a_closed_console_log_off_or_shutdown_stops_after_the_directory_under_way(self):
+        # The event comes while the command processor deletes the first area's old listings:
+        # that area's replacement is finished, the others are left as they are, and the log
+        # ends with Stopped: and the summary. (Wine goes on after a handler returns; Windows
+        # would end the process there, which is why the handler waits for the program's end.)
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        comspec = "Z:" + os.environ["CONSOLE_EVENT_COMSPEC"].replace("/", "\\")
+        for event, name in ((2, "CTRL_CLOSE_EVENT"), (5, "CTRL_LOGOFF_EVENT"),
+                            (6, "CTRL_SHUTDOWN_EVENT")):
+            with self.subTest(event=name), Workdir() as wd:
+                for area in ("a", "b", "c"):
+                    os.makedirs(wd.file(area))
+                    wd.write(os.path.join(area, "FILES.BBS"), bars)
+                done, log = self.batch(wd, ["--recursive", "."], comspec,
+                                       "set BBSJOIN_TEST_EVENT=%d&& " % event)
+                self.assertEqual(done.returncode, 255, log)
+                self.assertEqual(log.split("\n")[-3:], [
+                    "Stopped: 2 directories not done",
+                    "Summary: 1 directory, 1 listings joined, 0 already joined, 0 not replaced, "
+                    "0 completed, 0 left untouched, 0 failures, stopped early", ""], log)
+                found = {}
+                for top, _, names in os.walk(wd.path):
+                    for name in names:
+                        with open(os.path.join(top, name), "rb") as f:
+                            found[os.path.relpath(os.path.join(top, name), wd.path).upper()] = \
+                                f.read()
+                self.assertEqual(found, {"A/FILES.BBS": reference_join(bars, True, True),
+                                         "B/FILES.BBS": bars, "C/FILES.BBS": bars})
 
     def test_a_command_processor_that_cannot_start_is_named_with_its_reason(self):
         bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"

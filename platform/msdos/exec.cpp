@@ -49,4 +49,8 @@ Error Execute(const std::string& path, std::string_view tail, int* exit_status) 
   return Error();
 }
 
+Error CommandProcessorCanWorkHere(std::size_t) {
+  return Error();
+}
+
 }  // namespace platform

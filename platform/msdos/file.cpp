@@ -329,4 +329,8 @@ void ReportFileSizeLimitAsDiskFull() {
   // DOS has no file-size limit of its own besides the file system's, met as a short write.
 }
 
+bool InUseElsewhere(const std::string&) {
+  return false;
+}
+
 }  // namespace platform

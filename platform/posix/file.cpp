@@ -138,4 +138,8 @@ void ReportFileSizeLimitAsDiskFull() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool InUseElsewhere(const std::string&) {
+  return false;
+}
+
 }  // namespace platform

@@ -8,11 +8,15 @@ namespace {
 
 volatile LONG stop_requested = 0;
 
-// Runs on a thread of its own; the program looks at the flag between steps. Closing the
-// console window, logging off or shutting down ends the process after the handler returns
-// all the same, so those only set the flag too.
-BOOL WINAPI OnStopEvent(DWORD) {
+// Runs on a thread of its own; the program looks at the flag between steps. Once the handler
+// of a closed console, a log-off or a shutdown returns, Windows ends the process (and does so
+// in any case a few seconds later): this thread waits instead, so that the directory under way
+// is finished and the summary written; the program's exit ends the wait.
+BOOL WINAPI OnStopEvent(DWORD event) {
   ::InterlockedExchange(&stop_requested, 1);
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    ::Sleep(INFINITE);
+  }
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console/cp437.h"
+#include "platform/win32/long_path.h"
 
 namespace platform {
 
@@ -37,7 +38,7 @@ DirLock::~DirLock() {
 // abandons a mutex whose owner ends in any way, and the next waiter then owns it.
 Error DirLock::Acquire(const std::string& path) {
   Release();
-  const std::u16string wide = NameToUtf16(path);
+  const std::u16string wide = FileCallPath(path);
   const HANDLE dir =
       ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

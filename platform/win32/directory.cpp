@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/console/cp437.h"
+#include "platform/win32/long_path.h"
 
 namespace platform {
 
@@ -18,7 +19,7 @@ Error LastError() {
 // cannot be renamed or removed while the handle is held. With `own`, a reparse point is opened
 // itself rather than followed.
 HANDLE OpenDirectory(const std::string& path, bool own) {
-  const std::u16string wide = NameToUtf16(path);
+  const std::u16string wide = FileCallPath(path);
   return ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
@@ -145,7 +146,7 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
     ::CloseHandle(h);
     if (!known) return error;
   }
-  const std::u16string pattern = NameToUtf16(path + "\\*");
+  const std::u16string pattern = FileCallPath(path + "\\*");
   WIN32_FIND_DATAW data;
   const HANDLE find = ::FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()),
                                          FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);

@@ -6,6 +6,16 @@
 
 namespace platform {
 
+// cmd.exe works on a path (the current directory, a backslash, a name) in MAX_PATH characters
+// with the null. Started in a longer current directory, the child is not given it (wine starts
+// it in the Windows directory, after writing past its buffer): the deletion would run elsewhere.
+Error CommandProcessorCanWorkHere(std::size_t name_length) {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);  // with the null
+  if (size == 0) return Error::FromWin32(::GetLastError());
+  if (size + 1 + name_length > MAX_PATH) return Error::FromWin32(ERROR_FILENAME_EXCED_RANGE);
+  return Error();
+}
+
 // The command processor parses its own command line, so the tail is passed as it stands
 // after the program's quoted name, as DOS passes it. The child gets a console of its own
 // (CREATE_NO_WINDOW: hidden): a Ctrl-C or Ctrl-Break typed at this program's console then
@@ -14,6 +24,7 @@ namespace platform {
 Error Execute(const std::string& path, std::string_view tail, int* exit_status) {
   *exit_status = 0;
   if (path.empty()) return Error::FromWin32(ERROR_FILE_NOT_FOUND);
+  if (const Error e = CommandProcessorCanWorkHere(0); !e.ok()) return e;
   const std::u16string app = NameToUtf16(path);
   std::u16string line = u"\"" + app + u"\" " + NameToUtf16(tail);
   STARTUPINFOW startup = {};

@@ -175,6 +175,16 @@ bool NameIsFree(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool InUseElsewhere(const std::string& name) {
+  // A deletion of a file held open with delete sharing leaves its name taken until the last
+  // handle closes: the renaming behind it would then fail.
+  const HANDLE h = ::CreateFileW(WideName(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  ::CloseHandle(h);
+  return false;
+}
+
 void ReportFileSizeLimitAsDiskFull() {
   // Windows has no file-size limit that ends a process: a write past any limit fails.
 }

@@ -9,12 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/console/cp437.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/directory.h"
 #include "platform/environment.h"
 #include "platform/exec.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
+#include "platform/win32/long_path.h"
 #include "tests/temp_dir.h"
 
 namespace platform {
@@ -191,6 +194,46 @@ TEST_F(Win32Test, DirLockOneHolderAtATime) {
   first.Release();
   EXPECT_FALSE(first.held());
   EXPECT_TRUE(second.Acquire(here).ok());
+}
+
+TEST_F(Win32Test, LongPathsReachTheSystemFullAndPrefixed) {
+  std::string deep = "top";
+  while (deep.size() < 300) deep += "/" + std::string(60, 'd');
+  fs::create_directories(deep);
+  // The temporary directory's own removal stops at MAX_PATH: this tree goes a level at a time,
+  // each from within the one above it.
+  struct RemovedByLevels {
+    static void Remove(const fs::path& dir) {
+      fs::current_path(dir);
+      for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        if (entry.is_directory()) {
+          Remove(entry.path().filename());
+        } else {
+          fs::remove(entry.path().filename());
+        }
+      }
+      fs::current_path("..");
+      fs::remove(dir);
+    }
+    ~RemovedByLevels() { Remove("top"); }
+  } removed;
+  Write(fs::path(deep) / "FILES.BBS", "x");
+  const std::u16string full = fs::absolute(deep).make_preferred().u16string();
+  // Short paths stay as given; long ones are made full, '/' as '\\', with the prefix.
+  EXPECT_EQ(FileCallPath("top/d"), u"top/d");
+  EXPECT_EQ(FileCallPath(deep), u"\\\\?\\" + full);
+  EXPECT_EQ(FileCallPath("\\\\?\\" + deep), u"\\\\?\\" + NameToUtf16(deep));
+  const std::string share = "\\\\server\\share\\" + std::string(250, 's');
+  EXPECT_EQ(FileCallPath(share), u"\\\\?\\UNC\\server\\share\\" + std::u16string(250, u's'));
+  // The walk's calls on such a path: listed, identified, locked.
+  std::vector<DirEntry> entries;
+  DirIdentity id;
+  ASSERT_TRUE(ListDirectory(deep, &entries, &id).ok());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "FILES.BBS");
+  EXPECT_NE(id, DirIdentity());
+  DirLock lock;
+  EXPECT_TRUE(lock.Acquire(deep).ok());
 }
 
 }  // namespace
