@@ -62,5 +62,6 @@ inline constexpr platform::Location kWalkDirectory{0x0004, 0x0060};
 inline constexpr platform::Location kWriteLog{0x0004, 0x0070};
 inline constexpr platform::Location kSurveyForeignListing{0x0004, 0x0080};
 inline constexpr platform::Location kEnterArea{0x0004, 0x0090};
+inline constexpr platform::Location kSurveyNoEntryLine{0x0004, 0x00A0};
 
 }  // namespace reformat::site

@@ -492,6 +492,34 @@ class FailureTest(unittest.TestCase):
         finally:
             tree.close()
 
+    def test_a_file_with_no_entry_line_fails_its_directory_only(self):
+        # A packing list named like a listing: every line indented, which a join would glue
+        # into one long line. One line alone, or an entry line among them, is a listing.
+        packing = b"".join(b"   DISK%d  part %d of the set\r\n" % (i, i) for i in range(40))
+        tree = Tree({"a/FILES.BBS": BARS, "a/files.lst": packing, "b/FILES.BBS": BARS,
+                     "b/files.one": b"   one indented line\r\n",
+                     "b/files.two": b"   indented\r\nX.ZIP  an entry\r\n   more\r\n"})
+        try:
+            for answers in (["--separator=yes"], ["--separator=auto"]):
+                for dry in ([], ["--dry-run"]):
+                    before = tree.snapshot()
+                    r = run(answers + ["--strip-hyphens=no", "a"] + dry, tree.root)
+                    self.assertEqual(r.returncode, 11, r.stderr)
+                    self.assertEqual(r.stdout.decode().splitlines()[:2],
+                                     ["Directory: a", "Runtime error 011 at 0004:00A0."])
+                    self.assertEqual(r.stderr.decode(), "bbsjoin: a/files.lst: no line of its "
+                                     "40 begins an entry, not a listing; nothing was replaced\n")
+                    self.assertEqual(tree.snapshot(), before)
+            r = run(["--separator=yes", "--strip-hyphens=no", "b"], tree.root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            got = tree.contents()
+            self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
+            self.assertEqual(got["b/files.two"],
+                             reference_join(b"   indented\r\nX.ZIP  an entry\r\n   more\r\n",
+                                            True, False))
+        finally:
+            tree.close()
+
     def test_a_failed_write_leaves_the_next_directory_whole(self):
         # A file-size limit stops the big listing's new listing halfway; the joiner's files and
         # buffers must be whole again for the next directory.
