@@ -63,6 +63,7 @@ int RunBatch(const BatchOptions& options) {
       totals.not_replaced += area.not_replaced;
       totals.untouched += area.untouched;
       totals.completed += area.completed;
+      if (area.without_listing > 0) NoteNoListing(out, totals, path);
     }
     if (const platform::Error e = start.Restore(); !e.ok()) {
       platform::RunError(e, site::kSaveDirectory, ".");

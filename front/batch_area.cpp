@@ -102,6 +102,11 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     }
     if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }
+  // Where a mount point stands empty, cron would otherwise never tell anyone.
+  if (planned.empty() && !NewListingLeftOver()) {
+    if (!options.recursive) ++totals.without_listing;
+    return;
+  }
   bool ambiguous = false;
   for (Planned& p : planned) {
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));

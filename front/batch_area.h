@@ -11,7 +11,9 @@ namespace reformat {
 
 // One directory, the current one: the survey, then the join and replacement (or, in a dry run,
 // what they would do), counted into `totals`; the listings' bytes surveyed are added to *bytes.
-// A failure ends it through platform::RunError (batch mode runs it as a guarded step).
+// With no listing at all there, nothing is done; without `recursive`, it is counted in
+// totals.without_listing. A failure ends it through platform::RunError (batch mode runs it as a
+// guarded step).
 void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
                 std::size_t* bytes);
 

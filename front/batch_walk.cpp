@@ -34,6 +34,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
     std::vector<platform::DirIdentity> found_ids;
     platform::DirIdentity top_id;
     std::vector<std::string> pending{top};
+    bool top_read = false;
     while (!pending.empty()) {
       const std::string dir = std::move(pending.back());
       pending.pop_back();
@@ -47,7 +48,10 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }
-      if (dir == top) top_id = self;
+      if (dir == top) {
+        top_id = self;
+        top_read = true;
+      }
       bool has_listing = false;
       pending.reserve(pending.size() +
                       static_cast<std::size_t>(std::count_if(
@@ -63,6 +67,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
       }
     }
     pending.shrink_to_fit();
+    if (top_read && found.empty()) NoteNoListing(out, totals, top);
     if (identify) {
       // Sorted together: each path keeps the identity the walk saw.
       std::vector<std::size_t> order(found.size());

@@ -24,7 +24,8 @@ struct AreaIdentities {
 
 // Each DIR, or with `recursive` every directory under it (DIR itself included) that holds a
 // listing or a new listing an interrupted run left (which may be all that is left of its
-// listing), in sorted path order. A directory that cannot be read is reported and skipped.
+// listing), in sorted path order. A directory that cannot be read is reported and skipped; a DIR
+// under which none is found is logged and counted (NoteNoListing).
 std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out,
                                       BatchTotals& totals, AreaIdentities* ids);
 

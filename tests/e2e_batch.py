@@ -224,15 +224,50 @@ class JoinTreeTest(unittest.TestCase):
     def test_directories_in_the_order_given(self):
         r = run(["--separator=no", "--strip-hyphens=no", "areas/misc", "areas/empty",
                  "areas/dos"], self.tree.root)
-        self.assertEqual(r.returncode, 0, r.stderr)
+        # A DIR without a listing is worth a line and exit code 1: no listing, no job done.
+        self.assertEqual(r.returncode, 1, r.stderr)
         self.assertEqual(r.stdout.decode().splitlines(), [
             "Directory: areas/misc", "Already joined: files.bbs (left as it is)",
-            "Directory: areas/empty",
+            "Directory: areas/empty", "No listing: areas/empty (no files.* found)",
             "Directory: areas/dos", status_line("FILES.BBS"),
             "Summary: 3 directories, 1 listings joined, 1 already joined, 0 not replaced, "
             "0 completed, 0 left untouched, 0 failures"])
         self.assertEqual(self.tree.contents()["areas/dos/FILES.BBS"],
                          reference_join(BARS, False, False))
+
+
+class NoListingTest(unittest.TestCase):
+    """A DIR in which, or under which, a run finds no listing: an unmounted file area."""
+
+    def test_a_dir_without_any_listing_is_told_and_gives_exit_1(self):
+        tree = Tree({"mnt/.keep": b"", "tree/a/b/notes.txt": b"x\r\n", "full/FILES.BBS": BARS,
+                     "left/_FILES.BBS": reference_join(BARS, True, False)})
+        try:
+            for dry in ([], ["--dry-run"]):
+                summary = "Summary (dry run): " if dry else "Summary: "
+                for rec in ([], ["--recursive"]):
+                    r = run(["--separator=auto", "--strip-hyphens=no"] + rec + dry + ["mnt"],
+                            tree.root)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    lines = r.stdout.decode().splitlines()
+                    self.assertIn("No listing: mnt (no files.* found)", lines)
+                    self.assertEqual(lines[-1].split(",")[0],
+                                     summary + ("0 directories" if rec else "1 directory"))
+                # Subdirectories without a listing are no listing either; the others are done.
+                r = run(["--separator=yes", "--strip-hyphens=no", "--recursive"] + dry +
+                        ["tree", "full"], tree.root)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(r.stdout.decode().splitlines()[:2],
+                                 ["No listing: tree (no files.* found)", "Directory: full"])
+            # A new listing left by an interrupted run is a listing: it is put in place.
+            for rec in ([], ["--recursive"]):
+                r = run(["--separator=yes", "--strip-hyphens=no"] + rec + ["full", "left"],
+                        tree.root)
+                self.assertEqual(r.returncode, 0, r.stdout)
+                self.assertNotIn(b"No listing", r.stdout)
+            self.assertEqual(tree.contents()["left/FILES.BBS"], reference_join(BARS, True, False))
+        finally:
+            tree.close()
 
 
 def in_directory_order(path, lines):
