@@ -58,8 +58,15 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
   std::optional<SeparatorChoice> separator;
   std::optional<bool> strip;
   bool only_dirs = false;
-  for (const std::string& arg : args) {
-    const std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
+    // As getopt_long takes it, a value may be the whole next argument, whatever it holds.
+    if (!only_dirs && (normalised == kSeparator.substr(0, kSeparator.size() - 1) ||
+                       normalised == kStripHyphens.substr(0, kStripHyphens.size() - 1))) {
+      normalised += '=';
+      if (i + 1 < args.size()) normalised = Normalised(normalised += args[++i], dos_habits);
+    }
     const std::string_view a = normalised;
     if (!only_dirs && dos_habits && IsDosSwitch(a)) return Usage("unknown switch '" + arg + "'");
     if (only_dirs || a.empty() || a[0] != '-' || a == "-") {
