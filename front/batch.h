@@ -11,6 +11,6 @@ namespace reformat {
 // code: 0 when everything was joined and put in place, 1 when a listing was not replaced, a
 // directory left untouched or a DIR found without any listing, otherwise the DOS error number of
 // the first failure; or kStoppedExitCode (front/batch_log.h).
-int RunBatch(const BatchOptions& options);
+int RunBatch(BatchOptions options);
 
 }  // namespace reformat

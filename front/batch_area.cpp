@@ -18,12 +18,21 @@ namespace reformat {
 
 namespace {
 
+// A listing left as it is: joined already, or not the one an operand named.
+void NoteNotJoined(BatchLog& out, BatchTotals& totals, const Planned& p, bool dry_run) {
+  if (p.other) {
+    out.Line("Left as it is: " + platform::EscapeName(p.name) + " (not the listing named)");
+  } else {
+    NoteAlreadyJoined(out, totals, p.name, p.plan.action, dry_run);
+  }
+}
+
 // The batch's side of one area: plans made before anything was written, lines to the log.
 class BatchArea : public AreaHandler {
  public:
-  BatchArea(const BatchOptions& options, std::vector<Planned>& planned, BatchLog& out,
+  BatchArea(const BatchOptions& options, bool only, std::vector<Planned>& planned, BatchLog& out,
             BatchTotals& totals)
-      : options_(options), planned_(planned), out_(out), totals_(totals) {}
+      : options_(options), only_(only), planned_(planned), out_(out), totals_(totals) {}
 
   ListingPlan Found(const std::string& name) override { return Plan(name); }
   ListingPlan Plan(const std::string& name) override {
@@ -31,22 +40,25 @@ class BatchArea : public AreaHandler {
       if (p.name == name) return p.plan;
     }
     // New since the survey: looked at now, and kept as it is unless it can be joined safely.
-    Planned p{name, SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)), {}, false};
-    if (!PlanListing(options_, &p)) p.plan.action = ListingAction::kKeep;
+    Planned p{name, {}, {}, false, only_};
+    if (only_ || (p.survey = SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)),
+                  !PlanListing(options_, &p))) {
+      p.plan.action = ListingAction::kKeep;
+    }
     planned_.push_back(p);
     return p.plan;
   }
   void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) override {
+    // Found, and so Plan, put it among the planned.
+    const Planned* p = &planned_.front();
+    while (p->name != name) ++p;
     if (plan.action != ListingAction::kJoin) {
-      NoteAlreadyJoined(out_, totals_, name, plan.action);
+      NoteNotJoined(out_, totals_, *p, false);
       return;
     }
     ++totals_.joined;
-    for (const Planned& p : planned_) {
-      if (p.name == name)
-        out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
-                  (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
-    }
+    out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
+              (p->by_auto ? " (" + AutoNote(*p) + ")" : ""));
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
@@ -67,6 +79,7 @@ class BatchArea : public AreaHandler {
 
  private:
   const BatchOptions& options_;
+  bool only_;  // an operand named one listing: every other one is kept as it is
   std::vector<Planned>& planned_;
   BatchLog& out_;
   BatchTotals& totals_;
@@ -81,13 +94,13 @@ bool NewListingLeftOver() {
 
 }  // namespace
 
-void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
-                std::size_t* bytes) {
+void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& out,
+                BatchTotals& totals, std::size_t* bytes) {
   // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
   platform::DirLock lock;
   if (LockRunDirectory(&lock)) out.Line(StaleLockLine());
   std::vector<Planned> planned;
-  BatchArea area(options, planned, out, totals);
+  BatchArea area(options, !only.empty(), planned, out, totals);
   // Before the survey, so that a listing put back is surveyed (and kept) like any other. A dry
   // run changes nothing, so it cannot complete anything either.
   if (!options.dry_run) CompleteLeftOvers(area);
@@ -102,6 +115,16 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     }
     if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }
+  if (!only.empty()) {
+    bool named = false;
+    for (Planned& p : planned) {
+      p.other = !platform::NamesAreOne(p.name, only);
+      if (p.other) p.plan.action = ListingAction::kKeep;
+      named = named || !p.other;
+    }
+    // Gone since the run began: no listing here to join.
+    if (!named) planned.clear();
+  }
   // Where a mount point stands empty, cron would otherwise never tell anyone.
   if (planned.empty() && !NewListingLeftOver()) {
     if (!options.recursive) ++totals.without_listing;
@@ -109,6 +132,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   }
   bool ambiguous = false;
   for (Planned& p : planned) {
+    if (p.other) continue;
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
     *bytes += p.survey.bytes;
     if (!PlanListing(options, &p)) {
@@ -128,7 +152,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     RefuseToOverwriteOnlyCopies(area);
     for (const Planned& p : planned) {
       if (p.plan.action != ListingAction::kJoin) {
-        NoteAlreadyJoined(out, totals, p.name, p.plan.action, true);
+        NoteNotJoined(out, totals, p, true);
         continue;
       }
       ++totals.joined;
@@ -144,7 +168,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     return p.plan.action != ListingAction::kKeep;
   });
   if (!planned.empty() && !any_to_join && !NewListingLeftOver()) {
-    for (const Planned& p : planned) NoteAlreadyJoined(out, totals, p.name);
+    for (const Planned& p : planned) NoteNotJoined(out, totals, p, false);
     return;
   }
   RunArea(area);

@@ -17,6 +17,7 @@ struct Planned {
   ListingSurvey survey;
   ListingPlan plan;
   bool by_auto = false;  // the separator answer was taken from the survey
+  bool other = false;    // not the listing an operand named: kept as it is, never surveyed
 };
 
 // Surveys listing `name` in the current directory: with `whole`, every count; without, only

@@ -6,6 +6,7 @@
 #include "area/check.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
+#include "platform/file.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -29,7 +30,9 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
   const bool identify = platform::DirectoriesCanBeLinks();
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
-  for (const std::string& top : options.dirs) {
+  for (std::size_t k = 0; k < options.dirs.size(); ++k) {
+    const std::string& top = options.dirs[k];
+    const std::string& only = options.only[k];
     std::vector<std::string> found;
     std::vector<platform::DirIdentity> found_ids;
     platform::DirIdentity top_id;
@@ -58,7 +61,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
                           entries.begin(), entries.end(),
                           [](const platform::DirEntry& entry) { return entry.is_directory; })));
       for (const platform::DirEntry& entry : entries) {
-        if (entry.is_directory) pending.push_back(ChildPath(dir, entry.name));
+        if (entry.is_directory && only.empty()) pending.push_back(ChildPath(dir, entry.name));
         if (!entry.is_directory) has_listing = true;
       }
       if (has_listing) {
@@ -79,7 +82,6 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
         ids->areas.push_back(found_ids[i]);
       }
       ids->tops.push_back(top_id);
-      ids->group_ends.push_back(areas.size());
     } else {
       // By insertion: std::sort's code for strings would not fit BBSJOIN.EXE's code segment,
       // and a few hundred areas sort at once.
@@ -96,8 +98,39 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
                      std::make_move_iterator(found.end()));
       }
     }
+    ids->group_ends.push_back(areas.size());
   }
   return areas;
+}
+
+void SplitListingOperands(BatchOptions* options) {
+  options->only.resize(options->dirs.size());
+  for (std::size_t k = 0; k < options->dirs.size(); ++k) {
+    std::string& path = options->dirs[k];
+    std::size_t at = path.size();
+    while (at > 0 && !platform::EndsPathPrefix(path[at - 1])) --at;
+    // A run stopped between the deletion and the renaming left only the "_" name; the run in
+    // that directory puts the listing back first.
+    std::string left = path;
+    left.insert(at, 1, '_');
+    if (!platform::MatchesBaseAnyExtension("files", std::string_view(path).substr(at)) ||
+        !(platform::IsOrdinaryFile(path) || platform::IsOrdinaryFile(left))) {
+      continue;
+    }
+    options->only[k].assign(path, at);
+    // The separator stays where it names a root ("/", "C:\") or follows a drive ("C:").
+    if (at > 1 && path[at - 1] != ':' && path[at - 2] != ':') --at;
+    path.erase(at);
+    if (at == 0) path += '.';
+  }
+}
+
+const std::string& OnlyListingOf(const BatchOptions& options, const AreaIdentities& ids,
+                                 std::size_t i) {
+  if (!options.recursive) return options.only[i];
+  std::size_t group = 0;
+  while (ids.group_ends[group] <= i) ++group;
+  return options.only[group];
 }
 
 void EnterArea(const BatchOptions& options, const std::string& path, const AreaIdentities& ids,

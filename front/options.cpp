@@ -111,7 +111,7 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
   static constexpr const char* kLines[] = {
       "usage: bbsjoin                      (the dialogue at the terminal)",
       "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]",
-      "               [--dry-run] [--] [DIR...]",
+      "               [--dry-run] [--] [DIR|LISTING...]",
       "       bbsjoin --help | --version",
       "Joins the listings (files.*) of each DIR, or of the current directory, without",
       "questions. A separator answer of yes drops the first word (a separator such as",
@@ -119,7 +119,8 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "directory as it is when it cannot tell. A strip-hyphens answer of yes joins a",
       "word split by a hyphen at a line's end. --recursive takes every directory",
       "below each DIR that holds a listing; --dry-run writes nothing and shows what",
-      "the join would do, with the first entries changed, before and after.",
+      "the join would do, with the first entries changed, before and after. A LISTING",
+      "(a files.* named instead of a DIR) is joined alone; the others there are kept.",
       "Exit codes: 0 all done; 1 a listing not replaced, a directory left untouched,",
       "or no listing in a DIR; 2 to 162 the DOS error number of the first failure (11",
       "not a listing, 33 another run holds the directory); 64 a usage error; 203 out",

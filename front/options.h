@@ -1,5 +1,5 @@
 // The command line of batch mode: bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no
-// [--recursive] [--dry-run] [DIR...], or --help, or --version.
+// [--recursive] [--dry-run] [DIR|LISTING...], or --help, or --version.
 #pragma once
 
 #include <span>
@@ -20,6 +20,8 @@ struct BatchOptions {
   bool recursive = false;
   bool dry_run = false;
   std::vector<std::string> dirs;  // in the order given; "." when none was given
+  // For each of dirs, the listing an operand named in it (SplitListingOperands), else empty.
+  std::vector<std::string> only;
 };
 
 enum class Command { kBatch, kHelp, kVersion, kUsageError };

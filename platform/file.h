@@ -57,6 +57,10 @@ class File {
 // cannot be looked up for any other reason counts as taken.
 bool NameIsFree(const std::string& path);
 
+// True when `path` names an ordinary file itself: no directory, device or symbolic link (on
+// Windows, no reparse point). A path that cannot be looked up counts as none.
+bool IsOrdinaryFile(const std::string& path);
+
 // Makes a write beyond the process's file-size limit fail as kDiskWrite instead of ending
 // the process. Called once at the start of a program that writes files.
 void ReportFileSizeLimitAsDiskFull();

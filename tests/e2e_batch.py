@@ -236,6 +236,64 @@ class JoinTreeTest(unittest.TestCase):
                          reference_join(BARS, False, False))
 
 
+class OneListingTest(unittest.TestCase):
+    """An operand that names one listing: that one alone is joined and put in place."""
+
+    def setUp(self):
+        # Beside the one to settle: a listing auto finds ambiguous, one that wants separator
+        # yes, and a file that is no listing at all; each keeps its bytes.
+        self.tree = Tree({"files/dos/FILES.BBS": PLAIN_LF, "files/dos/files.mix": MIXED,
+                          "files/dos/Files.Bar": BARS, "files/dos/files.lst": b"  a\r\n  b\r\n",
+                          "files/dos/sub/FILES.BBS": BARS})
+
+    def tearDown(self):
+        self.tree.close()
+
+    def test_only_the_listing_named_is_joined_and_the_others_keep_their_bytes(self):
+        path = self.tree.path("files/dos")
+        others = in_directory_order(path, {
+            n: "Left as it is: %s (not the listing named)" % n
+            for n in ("files.mix", "Files.Bar", "files.lst")})
+        for dry in (["--dry-run"], []):
+            before = self.tree.contents()
+            r = run(["--separator=no", "--strip-hyphens=no"] + dry + ["files/dos/FILES.BBS"],
+                    self.tree.root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            lines = r.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "Directory: files/dos")
+            self.assertEqual([line for line in lines if line.startswith("Left")], others)
+            self.assertEqual(lines[-1].split(", ")[1],
+                             "1 listings to join" if dry else "1 listings joined")
+            after = self.tree.contents()
+            if dry:
+                self.assertEqual(after, before)
+        self.assertEqual(after, dict(before, **{
+            "files/dos/FILES.BBS": reference_join(PLAIN_LF, False, False)}))
+        # The next ambiguous one is settled the same way; --recursive never descends from it,
+        # and a name typed in the current directory is one too.
+        r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "Files.Bar"], path)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode().splitlines()[0], "Directory: .")
+        got = self.tree.contents()
+        self.assertEqual(got["files/dos/Files.Bar"], reference_join(BARS, True, False))
+        self.assertEqual(got["files/dos/sub/FILES.BBS"], BARS)
+        self.assertEqual(got["files/dos/files.mix"], MIXED)
+        self.assertEqual(sorted(os.listdir(path)),
+                         ["FILES.BBS", "Files.Bar", "files.lst", "files.mix", "sub"])
+
+    def test_a_listing_left_under_its_new_name_alone_is_put_in_place(self):
+        # A run stopped between the deletion and the renaming: the operand's name is free.
+        joined = reference_join(BARS, True, False)
+        self.tree.write("files/dos/_Files.Bar", joined)
+        os.remove(self.tree.path("files/dos/Files.Bar"))
+        r = run(["--separator=yes", "--strip-hyphens=no", "files/dos/Files.Bar"], self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Completed: Files.Bar (from _Files.Bar, left by an interrupted run)",
+                      r.stdout.decode().splitlines())
+        self.assertEqual(self.tree.contents()["files/dos/Files.Bar"], joined)
+        self.assertNotIn("_Files.Bar", os.listdir(self.tree.path("files/dos")))
+
+
 class NoListingTest(unittest.TestCase):
     """A DIR in which, or under which, a run finds no listing: an unmounted file area."""
 
