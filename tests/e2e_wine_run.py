@@ -247,6 +247,28 @@ class BatchTest(unittest.TestCase):
                 os.path.join("C", "README.TXT"): b"not a listing",
             })
 
+    def test_one_listing_named_in_any_letter_case_is_joined_alone(self):
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        plain = b"GAME.ZIP   A game\r\n           with lines\r\n"
+        with Workdir() as wd:
+            os.makedirs(wd.file("area"))
+            wd.write(os.path.join("area", "FILES.BBS"), bars)
+            wd.write(os.path.join("area", "FILES.NEW"), plain)
+            done = subprocess.run(["wine", BBSJOIN, "--separator", "yes", "--strip-hyphens=no",
+                                   "area\\files.bbs"],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            log = done.stdout.decode(errors="replace")
+            self.assertEqual(done.returncode, 0, log + done.stderr.decode(errors="replace"))
+            lines = log.split("\r\n")
+            self.assertEqual(lines[0], "Directory: area")
+            self.assertIn("Left as it is: FILES.NEW (not the listing named)", lines)
+            self.assertIn(status_line("FILES.BBS"), lines)
+            found = {name.upper(): open(os.path.join(wd.file("area"), name), "rb").read()
+                     for name in os.listdir(wd.file("area"))}
+            self.assertEqual(found, {b"FILES.BBS": reference_join(bars, True, False),
+                                     b"FILES.NEW": plain})
+
     def batch(self, wd, args, comspec):
         # Wine's registry gives every process its own COMSPEC, whatever the Unix environment
         # holds: set inside, by cmd.exe, which hands on bbsjoin.exe's exit code.
