@@ -41,6 +41,7 @@ inline constexpr platform::Location kWriteChanged{0x0002, 0x00F0};
 inline constexpr platform::Location kCompleteListing{0x0002, 0x0100};
 inline constexpr platform::Location kWriteCompleted{0x0002, 0x0110};
 inline constexpr platform::Location kWriteNotStarted{0x0002, 0x0120};
+inline constexpr platform::Location kMoveRunOutput{0x0002, 0x0130};
 
 // Copy of a listing kept as it is.
 inline constexpr platform::Location kKeepOpenListing{0x0003, 0x0010};

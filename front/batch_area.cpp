@@ -12,6 +12,7 @@
 #include "front/batch_plan.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/file_identity.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -111,7 +112,11 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
   {
     platform::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
-      planned.push_back({search.name(), {}, {}, false});
+      if (platform::IsRunOutput(search.name())) {
+        out.Line("Skipped: " + platform::EscapeName(search.name()) + " (this run's own log)");
+      } else {
+        planned.push_back({search.name(), {}, {}, false});
+      }
     }
     if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }

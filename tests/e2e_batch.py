@@ -29,6 +29,10 @@ JOINED = b"OLD.ZIP    An old file still here \r\nNEW.ZIP    New \r\n"
 UPLOAD = b"NEWGAME.ZIP  A new door game\r\n"
 RULER = b"LIST.ZIP   Files\r\n" + b"-" * 20 + b"\r\n"
 MIXED = b"A.ZIP  x\r\n  | y z\r\n  plain words that run past the cut\r\n"
+# A ZIP archive's local header (deflated FILE_ID.DIZ), then bytes that look continued.
+ZIP_HEAD = (b"PK\x03\x04\x14\x00\x00\x00\x08\x00|\x90\x90]\x8F\xC9\x8A\xB3\x0A\x00"
+            b"\x00\x00\x08\x00\x00\x00\x0B\x00\x00\x00FILE_ID.DIZsT(\xC9\xCF\xCF\xE1"
+            b"\r\n  | looks continued\r\n")
 
 
 class Tree:
@@ -294,6 +298,55 @@ class OneListingTest(unittest.TestCase):
         self.assertNotIn("_Files.Bar", os.listdir(self.tree.path("files/dos")))
 
 
+class OwnLogTest(unittest.TestCase):
+    """A log redirected into an area under a listing's name: left alone, the rest joined."""
+
+    def run_logged(self, tree, args, log, stderr_too=True):
+        with open(tree.path(log), "ab") as f:
+            return subprocess.run([BBSJOIN] + args, cwd=tree.root, env=environment(),
+                                  stdin=subprocess.DEVNULL,
+                                  stdout=f if stderr_too else subprocess.PIPE,
+                                  stderr=subprocess.STDOUT if stderr_too else f,
+                                  timeout=TIMEOUT * 4)
+
+    def test_the_runs_own_log_is_skipped_and_the_area_replaced(self):
+        tree = Tree({"areas/dos/FILES.BBS": BARS, "areas/dos/files.log": b"last night\n",
+                     "areas/misc/files.new": PLAIN_LF})
+        try:
+            for dry in (["--dry-run"], []):
+                args = ["--separator=auto", "--strip-hyphens=no", "--recursive"] + dry + ["areas"]
+                r = self.run_logged(tree, args, "areas/dos/files.log")
+                self.assertEqual(r.returncode, 0)
+                with open(tree.path("areas/dos/files.log"), "rb") as f:
+                    log = f.read().decode()
+                # Every line reached the log, the summary too: it is still the file written to.
+                self.assertTrue(log.startswith("last night\n"), log)
+                lines = log.splitlines()
+                self.assertIn("Skipped: files.log (this run's own log)", lines)
+                self.assertTrue(lines[-1].startswith("Summary"), lines)
+                self.assertIn(", 0 not replaced, " if not dry else "2 listings to join", lines[-1])
+            got = tree.contents()
+            self.assertEqual(got["areas/dos/FILES.BBS"], reference_join(BARS, True, False))
+            self.assertEqual(got["areas/misc/files.new"], reference_join(PLAIN_LF, False, False))
+            self.assertEqual(sorted(os.listdir(tree.path("areas/dos"))), ["FILES.BBS", "files.log"])
+            # Standard error alone in the area, with a failure's reason in it: the same.
+            tree.write("areas/dos/FILES.BBS", BARS)
+            os.remove(tree.path("areas/dos/files.log"))
+            tree.write("areas/misc/FILES.ZIP", ZIP_HEAD)
+            r = self.run_logged(tree, ["--separator=yes", "--strip-hyphens=no", "areas/misc",
+                                       "areas/dos"], "areas/dos/files.err", stderr_too=False)
+            self.assertEqual(r.returncode, 11, r.stdout)
+            self.assertIn(b"Skipped: files.err (this run's own log)\n", r.stdout)
+            self.assertIn(b", 0 not replaced, ", r.stdout)
+            with open(tree.path("areas/dos/files.err"), "rb") as f:
+                self.assertEqual(f.read(), b"bbsjoin: areas/misc/FILES.ZIP: appears to be a ZIP "
+                                 b"archive, not a listing; nothing was replaced\n")
+            self.assertEqual(tree.contents()["areas/dos/FILES.BBS"],
+                             reference_join(BARS, True, False))
+        finally:
+            tree.close()
+
+
 class NoListingTest(unittest.TestCase):
     """A DIR in which, or under which, a run finds no listing: an unmounted file area."""
 
@@ -539,10 +592,7 @@ class FailureTest(unittest.TestCase):
             tree.close()
 
     def test_a_file_that_is_not_a_listing_fails_its_directory_only(self):
-        # A ZIP archive's local header (deflated FILE_ID.DIZ), then bytes that look continued.
-        zip_head = (b"PK\x03\x04\x14\x00\x00\x00\x08\x00|\x90\x90]\x8F\xC9\x8A\xB3\x0A\x00"
-                    b"\x00\x00\x08\x00\x00\x00\x0B\x00\x00\x00FILE_ID.DIZsT(\xC9\xCF\xCF\xE1"
-                    b"\r\n  | looks continued\r\n")
+        zip_head = ZIP_HEAD
         tree = Tree({"a/FILES.BBS": BARS, "a/FILES.ZIP": zip_head, "b/FILES.BBS": BARS})
         try:
             for dry in ([], ["--dry-run"]):

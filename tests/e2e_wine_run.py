@@ -264,10 +264,29 @@ class BatchTest(unittest.TestCase):
             self.assertEqual(lines[0], "Directory: area")
             self.assertIn("Left as it is: FILES.NEW (not the listing named)", lines)
             self.assertIn(status_line("FILES.BBS"), lines)
-            found = {name.upper(): open(os.path.join(wd.file("area"), name), "rb").read()
-                     for name in os.listdir(wd.file("area"))}
+            found = {}
+            for name in os.listdir(wd.file("area")):
+                with open(os.path.join(wd.file("area"), name), "rb") as f:
+                    found[name.upper()] = f.read()
             self.assertEqual(found, {b"FILES.BBS": reference_join(bars, True, False),
                                      b"FILES.NEW": plain})
+
+    def test_the_runs_own_log_among_the_listings_is_skipped(self):
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        with Workdir() as wd:
+            wd.write("FILES.BBS", bars)
+            with open(wd.file("files.log"), "ab") as log:
+                done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=no"],
+                                      cwd=wd.path, env=wine_environment(),
+                                      stdin=subprocess.DEVNULL, stdout=log,
+                                      stderr=subprocess.PIPE, timeout=TIMEOUT)
+            with open(wd.file("files.log"), "rb") as f:
+                lines = f.read().decode(errors="replace").split("\r\n")
+            self.assertEqual(done.returncode, 0, lines)
+            self.assertIn("Skipped: files.log (this run's own log)", lines)
+            self.assertTrue(lines[-2].startswith("Summary: 1 directory, 1 listings joined"), lines)
+            self.assertEqual(sorted(n.upper() for n in folded(wd)), [b"FILES.BBS", b"FILES.LOG"])
+            self.assertEqual(folded(wd)[b"FILES.BBS"], reference_join(bars, True, False))
 
     def batch(self, wd, args, comspec):
         # Wine's registry gives every process its own COMSPEC, whatever the Unix environment

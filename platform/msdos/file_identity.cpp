@@ -57,6 +57,11 @@ Error FileTimesOf(const std::string& name, FileTimes* times) {
   return Error();
 }
 
+bool IsRunOutput(const std::string&) {
+  // A handle's file cannot be told from a name here (README.TXT warns of a log among listings).
+  return false;
+}
+
 Error MarkWrittenNow(const std::string& name) {
   Regs clock;
   clock.ax = 0x2A00;  // date: CX year, DH month, DL day
