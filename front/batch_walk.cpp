@@ -30,9 +30,8 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
   const bool identify = platform::DirectoriesCanBeLinks();
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
-  for (std::size_t k = 0; k < options.dirs.size(); ++k) {
-    const std::string& top = options.dirs[k];
-    const std::string& only = options.only[k];
+  for (const std::string& top : options.dirs) {
+    const bool only = !options.only[&top - options.dirs.data()].empty();
     std::vector<std::string> found;
     std::vector<platform::DirIdentity> found_ids;
     platform::DirIdentity top_id;
@@ -61,7 +60,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
                           entries.begin(), entries.end(),
                           [](const platform::DirEntry& entry) { return entry.is_directory; })));
       for (const platform::DirEntry& entry : entries) {
-        if (entry.is_directory && only.empty()) pending.push_back(ChildPath(dir, entry.name));
+        if (entry.is_directory && !only) pending.push_back(ChildPath(dir, entry.name));
         if (!entry.is_directory) has_listing = true;
       }
       if (has_listing) {
@@ -111,13 +110,13 @@ void SplitListingOperands(BatchOptions* options) {
     while (at > 0 && !platform::EndsPathPrefix(path[at - 1])) --at;
     // A run stopped between the deletion and the renaming left only the "_" name; the run in
     // that directory puts the listing back first.
-    std::string left = path;
-    left.insert(at, 1, '_');
-    if (!platform::MatchesBaseAnyExtension("files", std::string_view(path).substr(at)) ||
-        !(platform::IsOrdinaryFile(path) || platform::IsOrdinaryFile(left))) {
+    std::string name = path.substr(at);
+    if (!platform::MatchesBaseAnyExtension("files", name) ||
+        !(platform::IsOrdinaryFile(path) ||
+          platform::IsOrdinaryFile(path.substr(0, at) + ("_" + name)))) {
       continue;
     }
-    options->only[k].assign(path, at);
+    options->only[k] = std::move(name);
     // The separator stays where it names a root ("/", "C:\") or follows a drive ("C:").
     if (at > 1 && path[at - 1] != ':' && path[at - 2] != ':') --at;
     path.erase(at);
