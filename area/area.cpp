@@ -12,6 +12,7 @@
 #include "platform/dir_search.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
+#include "platform/rename.h"
 #include "platform/runerror.h"
 #include "strutil/strutil.h"
 
@@ -58,10 +59,17 @@ AreaResult RunArea(AreaHandler& handler) {
   RefuseToOverwriteOnlyCopies(handler);
   std::vector<JoinedListing> read;
   std::vector<std::string> written;  // in search order
+  std::vector<std::string> run_outputs;
   platform::DirSearch search;
   int SearchStatus = search.FindFirst("files");
   while (SearchStatus == 0) {
     const std::string name = search.name();
+    if (platform::IsRunOutput(name)) {
+      // The run's own log, written to all along: no listing, left out of everything.
+      run_outputs.push_back(name);
+      SearchStatus = search.FindNext();
+      continue;
+    }
     if (std::find(completed.begin(), completed.end(), name) != completed.end()) {
       // Joined already, by the run that wrote it: copied unchanged, so that the deletion cannot
       // take it, and joining it again cannot lose a word.
@@ -91,7 +99,7 @@ AreaResult RunArea(AreaHandler& handler) {
   std::vector<std::string> found;
   platform::DirSearch again;
   for (int status = again.FindFirst("files"); status == 0; status = again.FindNext()) {
-    found.push_back(again.name());
+    if (!platform::IsRunOutput(again.name())) found.push_back(again.name());
   }
   if (!again.error().ok()) platform::RunError(again.error(), site::kSearchListings, "files.*");
   std::vector<std::string> changed = ChangedListings(read, platform::IdentifyFile);
@@ -118,6 +126,14 @@ AreaResult RunArea(AreaHandler& handler) {
       handler.NotReplaced(name, platform::InUseElsewhere(name) ? kInUseReason : kBesideInUseReason);
     }
     return result;
+  }
+  // Out of the deletion's way: the renaming puts each back, the run's writes following it (or,
+  // where the system keeps an open file in its place, the deletion cannot take it either).
+  for (const std::string& name : run_outputs) {
+    if (const platform::Error e = platform::RenameNoReplace(name, "_" + name);
+        !e.ok() && e.code() != platform::kSharingViolation) {
+      platform::RunError(e, site::kMoveRunOutput, name);
+    }
   }
   std::string not_started;
   if (const platform::Error e = ReplaceOldListings(&not_started); !e.ok()) {

@@ -69,7 +69,9 @@ std::string StatusText(std::string_view shown);
 // copied as it is, unasked), then has the command processor replace the old listings, completes
 // what its renaming left, and reports each new listing left behind. When a listing changed after it
 // was written, no command runs and every new listing is left behind. A failed file operation or
-// search goes through platform::RunError before anything is deleted. The caller holds the
+// search goes through platform::RunError before anything is deleted. A files.* that is one of the
+// run's own outputs (platform::IsRunOutput) is no listing: never read, written or reported, and
+// moved to its "_" name for the replacement, whose renaming puts it back. The caller holds the
 // directory's lock (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
 

@@ -42,6 +42,7 @@ inline constexpr platform::Location kCompleteListing{0x0002, 0x0100};
 inline constexpr platform::Location kWriteCompleted{0x0002, 0x0110};
 inline constexpr platform::Location kWriteNotStarted{0x0002, 0x0120};
 inline constexpr platform::Location kCommandProcessorCannotWork{0x0002, 0x0130};
+inline constexpr platform::Location kMoveRunOutput{0x0002, 0x0140};
 
 // Copy of a listing kept as it is.
 inline constexpr platform::Location kKeepOpenListing{0x0003, 0x0010};
@@ -65,5 +66,6 @@ inline constexpr platform::Location kSurveyForeignListing{0x0004, 0x0080};
 inline constexpr platform::Location kEnterArea{0x0004, 0x0090};
 inline constexpr platform::Location kOpenLog{0x0004, 0x00A0};
 inline constexpr platform::Location kWalkOutOfMemory{0x0004, 0x00B0};
+inline constexpr platform::Location kSurveyNoEntryLine{0x0004, 0x00C0};
 
 }  // namespace reformat::site

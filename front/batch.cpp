@@ -17,7 +17,8 @@
 
 namespace reformat {
 
-int RunBatch(const BatchOptions& options) {
+int RunBatch(BatchOptions options) {
+  SplitListingOperands(&options);
   platform::ReportFileSizeLimitAsDiskFull();
   platform::CatchStopSignals();
   BatchLog out(options.recursive && platform::StandardErrorIsTerminal(), options.log);
@@ -46,7 +47,7 @@ int RunBatch(const BatchOptions& options) {
     BatchTotals area;
     auto work = [&] {
       EnterArea(options, path, ids, i);
-      WorkInArea(options, out, area, &bytes);
+      WorkInArea(options, OnlyListingOf(options, ids, i), out, area, &bytes);
     };
     if (const std::optional<platform::StepFailure> failure = platform::RunGuarded(work)) {
       // A listing put in place stays there, whatever failed afterwards.
@@ -63,6 +64,7 @@ int RunBatch(const BatchOptions& options) {
       totals.not_replaced += area.not_replaced;
       totals.untouched += area.untouched;
       totals.completed += area.completed;
+      if (area.without_listing > 0) NoteNoListing(out, totals, path);
     }
     if (const platform::Error e = start.Restore(); !e.ok()) {
       platform::RunError(e, site::kSaveDirectory, ".");

@@ -8,9 +8,9 @@
 namespace reformat {
 
 // Runs the batch the options describe, writing its lines to standard output. Returns the exit
-// code: 0 when everything was joined and put in place, 1 when a listing was not replaced or a
-// directory left untouched, otherwise the DOS error number of the first failure; or
-// kStoppedExitCode (front/batch_log.h).
-int RunBatch(const BatchOptions& options);
+// code: 0 when everything was joined and put in place, 1 when a listing was not replaced, a
+// directory left untouched or a DIR found without any listing, otherwise the DOS error number of
+// the first failure; or kStoppedExitCode (front/batch_log.h).
+int RunBatch(BatchOptions options);
 
 }  // namespace reformat

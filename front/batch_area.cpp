@@ -13,41 +13,54 @@
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
 #include "platform/file_identity.h"
-#include "platform/run_log.h"
 #include "platform/runerror.h"
 
 namespace reformat {
 
 namespace {
 
+// A listing left as it is: joined already, or not the one an operand named.
+void NoteNotJoined(BatchLog& out, BatchTotals& totals, const Planned& p, bool dry_run,
+                   bool copied = false) {
+  if (p.other) {
+    out.Line("Left as it is: " + platform::EscapeName(p.name) + " (not the listing named)");
+  } else {
+    NoteAlreadyJoined(out, totals, p.name, p.plan.action, dry_run, copied);
+  }
+}
+
 // The batch's side of one area: plans made before anything was written, lines to the log.
 class BatchArea : public AreaHandler {
  public:
-  BatchArea(const BatchOptions& options, std::vector<Planned>& planned, BatchLog& out,
+  BatchArea(const BatchOptions& options, bool only, std::vector<Planned>& planned, BatchLog& out,
             BatchTotals& totals)
-      : options_(options), planned_(planned), out_(out), totals_(totals) {}
+      : options_(options), only_(only), planned_(planned), out_(out), totals_(totals) {}
 
   ListingPlan Found(const std::string& name) override { return Plan(name); }
   ListingPlan Plan(const std::string& name) override {
     if (const Planned* p = PlannedFor(name)) return p->plan;
     // New since the survey: looked at now, and kept as it is unless it can be joined safely.
-    Planned p{name, SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)), {}, false};
-    if (!PlanListing(options_, &p)) p.plan.action = ListingAction::kKeep;
+    Planned p{name, {}, {}, false, only_};
+    if (only_ || (p.survey = SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)),
+                  !PlanListing(options_, &p))) {
+      p.plan.action = ListingAction::kKeep;
+    }
     planned_.push_back(p);
     return p.plan;
   }
   void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) override {
+    // Found, and so Plan, put it among the planned.
+    const Planned* p = &planned_.front();
+    while (p->name != name) ++p;
     if (plan.action != ListingAction::kJoin) {
       // A listing kept is copied only so that the deletion cannot take it: said here, and not
       // again when it is put back.
-      NoteAlreadyJoined(out_, totals_, name, plan.action, false, true);
+      NoteNotJoined(out_, totals_, *p, false, true);
       return;
     }
     ++totals_.joined;
-    if (const Planned* p = PlannedFor(name)) {
-      out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
-                (p->by_auto ? " (" + AutoNote(*p) + ")" : ""));
-    }
+    out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
+              (p->by_auto ? " (" + AutoNote(*p) + ")" : ""));
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
@@ -80,17 +93,11 @@ class BatchArea : public AreaHandler {
   }
 
   const BatchOptions& options_;
+  bool only_;  // an operand named one listing: every other one is kept as it is
   std::vector<Planned>& planned_;
   BatchLog& out_;
   BatchTotals& totals_;
 };
-
-// Why a files.* of the current directory is no listing of this run, as the Skipped line ends,
-// or nullptr: the run's own log, which a join would empty.
-const char* OwnOutputNote(const std::string& name) {
-  if (platform::IsRunLog(name)) return " (this run's own log)";
-  return nullptr;
-}
 
 // Whether a new listing ("_" + a listing's name) lies in the current directory, as an
 // interrupted run leaves it; a search that fails counts as finding one, so nothing is skipped.
@@ -101,14 +108,14 @@ bool NewListingLeftOver() {
 
 }  // namespace
 
-void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
-                std::size_t* bytes) {
+void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& out,
+                BatchTotals& totals, std::size_t* bytes) {
   RefuseWhereCommandProcessorCannotWork();
   // One run per directory, a dialogue's or another batch's, from the survey to the replacement.
   platform::DirLock lock;
   if (LockRunDirectory(&lock)) out.Line(StaleLockLine());
   std::vector<Planned> planned;
-  BatchArea area(options, planned, out, totals);
+  BatchArea area(options, !only.empty(), planned, out, totals);
   // Before the survey, so that a listing put back is surveyed (and kept) like any other. A dry
   // run changes nothing, so it cannot complete anything either.
   if (!options.dry_run) CompleteLeftOvers(area);
@@ -116,22 +123,35 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   for (const std::string& name : platform::LinksNamed("files")) {
     out.Line("Skipped: " + platform::EscapeName(name) + " (a symbolic link, never followed)");
   }
-  // The replacement's deletion takes every files.*, a skipped one too: an area that holds one
-  // is left untouched.
-  bool leave = false;
+  bool leave = false;  // a listing is ambiguous: nothing here is joined or replaced
   {
     platform::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
-      if (const char* note = OwnOutputNote(search.name())) {
-        out.Line("Skipped: " + platform::EscapeName(search.name()) + note);
-        leave = true;
-        continue;
+      if (platform::IsRunOutput(search.name())) {
+        out.Line("Skipped: " + platform::EscapeName(search.name()) + " (this run's own log)");
+      } else {
+        planned.push_back({search.name(), {}, {}, false});
       }
-      planned.push_back({search.name(), {}, {}, false});
     }
     if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }
+  if (!only.empty()) {
+    bool named = false;
+    for (Planned& p : planned) {
+      p.other = !platform::NamesAreOne(p.name, only);
+      if (p.other) p.plan.action = ListingAction::kKeep;
+      named = named || !p.other;
+    }
+    // Gone since the run began: no listing here to join.
+    if (!named) planned.clear();
+  }
+  // Where a mount point stands empty, cron would otherwise never tell anyone.
+  if (planned.empty() && !NewListingLeftOver()) {
+    if (!options.recursive) ++totals.without_listing;
+    return;
+  }
   for (Planned& p : planned) {
+    if (p.other) continue;
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
     // The listing's size: the survey stops once the plan is known, often short of the end.
     platform::FileIdentity id;
@@ -154,7 +174,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     RefuseToOverwriteOnlyCopies(area);
     for (const Planned& p : planned) {
       if (p.plan.action != ListingAction::kJoin) {
-        NoteAlreadyJoined(out, totals, p.name, p.plan.action, true);
+        NoteNotJoined(out, totals, p, true);
         continue;
       }
       ++totals.joined;
@@ -170,7 +190,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     return p.plan.action != ListingAction::kKeep;
   });
   if (!planned.empty() && !any_to_join && !NewListingLeftOver()) {
-    for (const Planned& p : planned) NoteAlreadyJoined(out, totals, p.name);
+    for (const Planned& p : planned) NoteNotJoined(out, totals, p, false);
     return;
   }
   RunArea(area);

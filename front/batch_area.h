@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "front/batch_log.h"
 #include "front/options.h"
@@ -10,9 +11,12 @@
 namespace reformat {
 
 // One directory, the current one: the survey, then the join and replacement (or, in a dry run,
-// what they would do), counted into `totals`; the listings' bytes surveyed are added to *bytes.
-// A failure ends it through platform::RunError (batch mode runs it as a guarded step).
-void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
-                std::size_t* bytes);
+// what they would do), counted into `totals`; with `only` (a listing's name), of that listing
+// alone, every other one copied as it is so that the replacement puts it back unchanged; the
+// listings' bytes surveyed are added to *bytes. With no listing at all there, nothing is done;
+// without `recursive`, it is counted in totals.without_listing. A failure ends it through
+// platform::RunError (batch mode runs it as a guarded step).
+void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& out,
+                BatchTotals& totals, std::size_t* bytes);
 
 }  // namespace reformat

@@ -105,6 +105,11 @@ void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& erro
   out.Line(ReportLine(error.code(), where));
 }
 
+void NoteNoListing(BatchLog& out, BatchTotals& totals, const std::string& dir) {
+  ++totals.without_listing;
+  out.Line("No listing: " + platform::EscapeName(dir) + " (no files.* found)");
+}
+
 std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
   std::string line = dry_run ? "Summary (dry run): " : "Summary: ";
   AddCount(&line, totals.directories, totals.directories == 1 ? " directory, " : " directories, ");
@@ -121,7 +126,7 @@ std::string SummaryLine(const BatchTotals& totals, bool dry_run) {
 int BatchExitCode(const BatchTotals& totals) {
   if (totals.stopped) return kStoppedExitCode;
   if (totals.first_failure != 0) return totals.first_failure & 0xFF;
-  if (totals.not_replaced > 0 || totals.untouched > 0) return 1;
+  if (totals.not_replaced > 0 || totals.untouched > 0 || totals.without_listing > 0) return 1;
   return 0;
 }
 

@@ -18,15 +18,16 @@ namespace reformat {
 inline constexpr int kStoppedExitCode = 255;
 
 struct BatchTotals {
-  int directories = 0;     // directories worked on, failed ones included
-  int joined = 0;          // listings joined (or, in a dry run, that would be)
-  int already_joined = 0;  // listings left as they were: nothing to join
-  int not_replaced = 0;    // joined listings whose new listing is still there
-  int completed = 0;       // listings an interrupted run left, put in place by this one
-  int untouched = 0;       // directories left untouched: a separator was ambiguous
-  int failures = 0;        // directories where an operation failed
-  int first_failure = 0;   // the DOS error number of the first failure
-  bool stopped = false;    // a stop request ended the batch early
+  int directories = 0;      // directories worked on, failed ones included
+  int joined = 0;           // listings joined (or, in a dry run, that would be)
+  int already_joined = 0;   // listings left as they were: nothing to join
+  int not_replaced = 0;     // joined listings whose new listing is still there
+  int completed = 0;        // listings an interrupted run left, put in place by this one
+  int untouched = 0;        // directories left untouched: a separator was ambiguous
+  int without_listing = 0;  // DIRs in which, or with `recursive` under which, no listing was found
+  int failures = 0;         // directories where an operation failed
+  int first_failure = 0;    // the DOS error number of the first failure
+  bool stopped = false;     // a stop request ended the batch early
 };
 
 // Standard output gets whole lines, each with the system's line end; the progress line on a
@@ -78,6 +79,9 @@ void NoteAlreadyJoined(BatchLog& out, BatchTotals& totals, const std::string& na
 // report line in the log.
 void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& error,
                  platform::Location where, const std::string& subject, const std::string& reason);
+
+// Counts DIR `dir` as one without any listing (an unmounted file area looks so) and logs it.
+void NoteNoListing(BatchLog& out, BatchTotals& totals, const std::string& dir);
 
 // The summary line, without line end.
 std::string SummaryLine(const BatchTotals& totals, bool dry_run);

@@ -155,7 +155,16 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool wh
     scanner.Feed({buf.data(), got});
   }
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
-  return scanner.Finish();
+  const ListingSurvey survey = scanner.Finish();
+  // Joined, such a file (a packing list, every line indented) would become one long line; and
+  // it cannot be skipped, since the deletion would take it.
+  if (survey.NoEntryLine()) {
+    platform::RunError(platform::Error::Dos(platform::kInvalidFormat), site::kSurveyNoEntryLine,
+                       name,
+                       "no line of its " + std::to_string(survey.continuations) +
+                           " begins an entry, not a listing; nothing was replaced");
+  }
+  return survey;
 }
 
 bool WholeSurvey(const BatchOptions& options) {

@@ -17,11 +17,13 @@ struct Planned {
   ListingSurvey survey;
   ListingPlan plan;
   bool by_auto = false;  // the separator answer was taken from the survey
+  bool other = false;    // not the listing an operand named: kept as it is, never surveyed
 };
 
 // Surveys listing `name` in the current directory: with `whole`, every count; without, only
 // whether it needs a join, read no further than it takes to know (a listing to be joined is then
-// read once more only). A foreign file or a failed operation goes through platform::RunError.
+// read once more only). A foreign file, a file of two or more lines none of which begins an
+// entry (error 11), or a failed operation goes through platform::RunError.
 ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool whole);
 
 // Whether a survey must count everything: auto decides the separator from the counts, and a

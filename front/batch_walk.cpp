@@ -7,6 +7,7 @@
 #include "area/check.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
+#include "platform/file.h"
 #include "platform/out_of_memory.h"
 #include "platform/runerror.h"
 
@@ -54,6 +55,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
   for (const std::string& top : options.dirs) {
+    const bool only = !options.only[&top - options.dirs.data()].empty();
     std::vector<std::string> found;
     // The list of areas is what fills memory, on MS-DOS at a few hundred of them.
     walk = {&out, &totals, &top, &found, options.dry_run};
@@ -61,6 +63,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
     std::vector<platform::DirIdentity> found_ids;
     platform::DirIdentity top_id;
     std::vector<std::string> pending{top};
+    bool top_read = false;
     while (!pending.empty()) {
       const std::string dir = std::move(pending.back());
       pending.pop_back();
@@ -74,14 +77,17 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }
-      if (dir == top) top_id = self;
+      if (dir == top) {
+        top_id = self;
+        top_read = true;
+      }
       bool has_listing = false;
       pending.reserve(pending.size() +
                       static_cast<std::size_t>(std::count_if(
                           entries.begin(), entries.end(),
                           [](const platform::DirEntry& entry) { return entry.is_directory; })));
       for (const platform::DirEntry& entry : entries) {
-        if (entry.is_directory) pending.push_back(ChildPath(dir, entry.name));
+        if (entry.is_directory && !only) pending.push_back(ChildPath(dir, entry.name));
         if (!entry.is_directory) has_listing = true;
       }
       if (has_listing) {
@@ -90,6 +96,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
       }
     }
     pending.shrink_to_fit();
+    if (top_read && found.empty()) NoteNoListing(out, totals, top);
     if (identify) {
       // Sorted together: each path keeps the identity the walk saw.
       std::vector<std::size_t> order(found.size());
@@ -101,7 +108,6 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
         ids->areas.push_back(found_ids[i]);
       }
       ids->tops.push_back(top_id);
-      ids->group_ends.push_back(areas.size());
     } else {
       // By insertion: std::sort's code for strings would not fit BBSJOIN.EXE's code segment,
       // and a few hundred areas sort at once.
@@ -118,9 +124,40 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
                      std::make_move_iterator(found.end()));
       }
     }
+    ids->group_ends.push_back(areas.size());
   }
   platform::SetOutOfMemoryHandler(nullptr);
   return areas;
+}
+
+void SplitListingOperands(BatchOptions* options) {
+  options->only.resize(options->dirs.size());
+  for (std::size_t k = 0; k < options->dirs.size(); ++k) {
+    std::string& path = options->dirs[k];
+    std::size_t at = path.size();
+    while (at > 0 && !platform::EndsPathPrefix(path[at - 1])) --at;
+    // A run stopped between the deletion and the renaming left only the "_" name; the run in
+    // that directory puts the listing back first.
+    std::string name = path.substr(at);
+    if (!platform::MatchesBaseAnyExtension("files", name) ||
+        !(platform::IsOrdinaryFile(path) ||
+          platform::IsOrdinaryFile(path.substr(0, at) + ("_" + name)))) {
+      continue;
+    }
+    options->only[k] = std::move(name);
+    // The separator stays where it names a root ("/", "C:\") or follows a drive ("C:").
+    if (at > 1 && path[at - 1] != ':' && path[at - 2] != ':') --at;
+    path.erase(at);
+    if (at == 0) path += '.';
+  }
+}
+
+const std::string& OnlyListingOf(const BatchOptions& options, const AreaIdentities& ids,
+                                 std::size_t i) {
+  if (!options.recursive) return options.only[i];
+  std::size_t group = 0;
+  while (ids.group_ends[group] <= i) ++group;
+  return options.only[group];
 }
 
 void EnterArea(const BatchOptions& options, const std::string& path, const AreaIdentities& ids,

@@ -19,12 +19,24 @@ namespace reformat {
 struct AreaIdentities {
   std::vector<platform::DirIdentity> areas;
   std::vector<platform::DirIdentity> tops;
-  std::vector<std::size_t> group_ends;  // for each DIR, the index past its last area
+  std::vector<std::size_t>
+      group_ends;  // with `recursive`, for each DIR, the index past its last area
 };
 
-// Each DIR, or with `recursive` every directory under it (DIR itself included) that holds a
-// listing or a new listing an interrupted run left (which may be all that is left of its
-// listing), in sorted path order. A directory that cannot be read is reported and skipped.
+// Makes each operand that names a listing file (an ordinary file named files.*, or one whose "_"
+// name alone is left, by an interrupted run) rather than a directory the directory it lies in, with
+// the listing's name in options->only; fills options->only for every operand.
+void SplitListingOperands(BatchOptions* options);
+
+// The listing operand of area `i` (SplitListingOperands), or "" for a directory's.
+const std::string& OnlyListingOf(const BatchOptions& options, const AreaIdentities& ids,
+                                 std::size_t i);
+
+// Each DIR, or with `recursive` every directory under it (DIR itself included; for a listing
+// operand, its directory alone) that holds a listing or a new listing an interrupted run left
+// (which may be all that is left of its listing), in sorted path order. A directory that cannot
+// be read is reported and skipped; a DIR under which none is found is logged and counted
+// (NoteNoListing).
 std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out,
                                       BatchTotals& totals, AreaIdentities* ids);
 

@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
     case reformat::Command::kBatch:
       break;
   }
-  return reformat::RunBatch(parsed.options);
+  return reformat::RunBatch(std::move(parsed.options));
 }

@@ -75,8 +75,15 @@ ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
   bool log = false;
   bool append = false;
   bool only_dirs = false;
-  for (const std::string& arg : args) {
-    const std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
+    // As getopt_long takes it, a value may be the whole next argument, whatever it holds.
+    if (!only_dirs && (normalised == kSeparator.substr(0, kSeparator.size() - 1) ||
+                       normalised == kStripHyphens.substr(0, kStripHyphens.size() - 1))) {
+      normalised += '=';
+      if (i + 1 < args.size()) normalised = Normalised(normalised += args[++i], dos_habits);
+    }
     const std::string_view a = normalised;
     if (!only_dirs && dos_habits && IsDosSwitch(a)) return Usage("unknown switch '" + arg + "'");
     if (only_dirs || a.empty() || a[0] != '-' || a == "-") {
@@ -148,7 +155,7 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
   static constexpr const char* kLines[] = {
       "usage: bbsjoin                      (the dialogue at the terminal)",
       "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]",
-      "               [--dry-run] [--log=FILE [--log-append]] [--] [DIR...]",
+      "               [--dry-run] [--log=FILE [--log-append]] [--] [DIR|LISTING...]",
       "       bbsjoin --help | --version",
       "Joins the listings (files.*) of each DIR, or of the current directory, without",
       "questions. A separator answer of yes drops the first word (a separator such as",
@@ -158,13 +165,14 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "The lines before the first entry become one line that begins with a blank.",
       "--recursive takes every directory below each DIR that holds a listing;",
       "--dry-run writes nothing and shows what the join would do, with the first",
-      "entries changed, before and after.",
+      "entries changed, before and after. A LISTING (a files.* named instead of a DIR)",
+      "is joined alone; the others there are kept.",
       "--log=FILE writes every line, reasons included, into FILE too (made anew, or",
       "added at its end with --log-append); a listing that is FILE is skipped.",
-      "Exit codes: 0 all done; 1 a listing not replaced or a directory left untouched;",
-      "2 to 162 the DOS error number of the first failure (11 not a listing, 33",
-      "another run holds the directory); 64 a usage error; 203 out of memory",
-      "(MS-DOS); 255 stopped (a signal, or the log's pipe closed).",
+      "Exit codes: 0 all done; 1 a listing not replaced, a directory left untouched,",
+      "or no listing in a DIR; 2 to 162 the DOS error number of the first failure (11",
+      "not a listing, 33 another run holds the directory); 64 a usage error; 203 out",
+      "of memory (MS-DOS); 255 stopped (a signal, or the log's pipe closed).",
       "Options may be typed in any letter case; /? shows this help.",
   };
   std::string text;

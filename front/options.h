@@ -1,5 +1,6 @@
 // The command line of batch mode: bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no
-// [--recursive] [--dry-run] [--log=FILE [--log-append]] [DIR...], or --help, or --version.
+// [--recursive] [--dry-run] [--log=FILE [--log-append]] [DIR|LISTING...], or --help, or
+// --version.
 #pragma once
 
 #include <span>
@@ -24,6 +25,8 @@ struct BatchOptions {
   std::string_view log;
   bool log_append = false;        // --log-append: onto the end of that file, not in its place
   std::vector<std::string> dirs;  // in the order given; "." when none was given
+  // For each of dirs, the listing an operand named in it (SplitListingOperands), else empty.
+  std::vector<std::string> only;
 };
 
 enum class Command { kBatch, kHelp, kVersion, kUsageError };

@@ -53,6 +53,19 @@ TEST(ParseArgsTest, BatchRuns) {
        false,
        false,
        {"-"}},
+      // A value may be the next argument, as getopt_long takes it: then never a directory.
+      {{"--separator", "auto", "--strip-hyphens", "no", "dir"},
+       SeparatorChoice::kAuto,
+       false,
+       false,
+       false,
+       {"dir"}},
+      {{"--strip-hyphens", "yes", "--separator=no", "--", "--separator", "x"},
+       SeparatorChoice::kNo,
+       true,
+       false,
+       false,
+       {"--separator", "x"}},
   };
   for (const Case& c : cases) {
     const ParsedArgs parsed = Parse(c.args);
@@ -72,7 +85,10 @@ TEST(ParseArgsTest, UsageErrors) {
       {"--strip-hyphens=no"},                                       // separator missing
       {"--separator=YES", "--strip-hyphens=no"},                    // values are lower case
       {"--separator=", "--strip-hyphens=no"},                       // empty value
-      {"--separator", "yes", "--strip-hyphens=no"},                 // value must be attached
+      {"--separator=no", "--strip-hyphens"},                        // no value behind it
+      {"--separator", "--strip-hyphens=no"},                        // the next one is the value
+      {"--separator", "--", "--strip-hyphens=no"},                  // even "--"
+      {"--separatorx=yes", "--strip-hyphens=no"},                   // another option's name
       {"--separator=yes", "--strip-hyphens=auto"},                  // no auto for hyphens
       {"--separator=yes", "--separator=no", "--strip-hyphens=no"},  // twice
       {"--separator=yes", "--strip-hyphens=no", "--dry-run", "--dry-run"},      // twice
@@ -171,7 +187,7 @@ TEST(ParseArgsTest, HelpAndVersionStandAlone) {
 }
 
 TEST(ParseArgsTest, DosHabits) {
-  const std::vector<std::string> upper = {"--SEPARATOR=AUTO", "--Strip-Hyphens=NO", "--DRY-RUN",
+  const std::vector<std::string> upper = {"--SEPARATOR", "AUTO", "--Strip-Hyphens=NO", "--DRY-RUN",
                                           "C:\\BBS\\Files"};
   const ParsedArgs dos = ParseArgs(upper, true);
   ASSERT_EQ(dos.command, Command::kBatch) << dos.error;

@@ -17,6 +17,10 @@ inline constexpr int kNoMoreFiles = 18;
 // regard to case.
 bool MatchesBaseAnyExtension(std::string_view base, std::string_view name);
 
+// Whether names `a` and `b` name the same entry of one directory: the same bytes, or where the
+// system ignores letter case (Windows, MS-DOS), the same but for the case of letters a to z.
+bool NamesAreOne(std::string_view a, std::string_view b);
+
 // The names of the symbolic links in the current directory named `base`.* (on Windows: the
 // reparse points that are no directories), which DirSearch never finds; none on MS-DOS. A
 // directory that cannot be read gives none: the search reports that.

@@ -62,6 +62,10 @@ bool NameIsFree(const std::string& path);
 // system cannot tell (POSIX, MS-DOS).
 bool InUseElsewhere(const std::string& name);
 
+// True when `path` names an ordinary file itself: no directory, device or symbolic link (on
+// Windows, no reparse point). A path that cannot be looked up counts as none.
+bool IsOrdinaryFile(const std::string& path);
+
 // Makes a write beyond the process's file-size limit fail as kDiskWrite instead of ending
 // the process. Called once at the start of a program that writes files.
 void ReportFileSizeLimitAsDiskFull();

@@ -34,6 +34,11 @@ struct FileTimes {
 // The times of the file `name` (a symbolic link is not followed) into *times.
 Error FileTimesOf(const std::string& name, FileTimes* times);
 
+// Whether the file `name` (a symbolic link is not followed) is the very file one of the run's own
+// outputs writes to: its log (--log=FILE), or standard output or standard error redirected to
+// it (MS-DOS cannot tell those). Every output of the run that may land in a file belongs here.
+bool IsRunOutput(const std::string& name);
+
 // Sets the last-written time of the file `name` (a symbolic link is not followed) to now.
 Error MarkWrittenNow(const std::string& name);
 

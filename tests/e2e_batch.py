@@ -29,6 +29,10 @@ JOINED = b"OLD.ZIP    An old file still here \r\nNEW.ZIP    New \r\n"
 UPLOAD = b"NEWGAME.ZIP  A new door game\r\n"
 RULER = b"LIST.ZIP   Files\r\n" + b"-" * 20 + b"\r\n"
 MIXED = b"A.ZIP  x\r\n  | y z\r\n  plain words that run past the cut\r\n"
+# A ZIP archive's local header (deflated FILE_ID.DIZ), then bytes that look continued.
+ZIP_HEAD = (b"PK\x03\x04\x14\x00\x00\x00\x08\x00|\x90\x90]\x8F\xC9\x8A\xB3\x0A\x00"
+            b"\x00\x00\x08\x00\x00\x00\x0B\x00\x00\x00FILE_ID.DIZsT(\xC9\xCF\xCF\xE1"
+            b"\r\n  | looks continued\r\n")
 
 
 class Tree:
@@ -226,15 +230,157 @@ class JoinTreeTest(unittest.TestCase):
     def test_directories_in_the_order_given(self):
         r = run(["--separator=no", "--strip-hyphens=no", "areas/misc", "areas/empty",
                  "areas/dos"], self.tree.root)
-        self.assertEqual(r.returncode, 0, r.stderr)
+        # A DIR without a listing is worth a line and exit code 1: no listing, no job done.
+        self.assertEqual(r.returncode, 1, r.stderr)
         self.assertEqual(r.stdout.decode().splitlines(), [
             "Directory: areas/misc", "Already joined: files.bbs (left as it is)",
-            "Directory: areas/empty",
+            "Directory: areas/empty", "No listing: areas/empty (no files.* found)",
             "Directory: areas/dos", status_line("FILES.BBS"),
             "Summary: 3 directories, 1 listings joined, 1 already joined, 0 not replaced, "
             "0 completed, 0 left untouched, 0 failures"])
         self.assertEqual(self.tree.contents()["areas/dos/FILES.BBS"],
                          reference_join(BARS, False, False))
+
+
+class OneListingTest(unittest.TestCase):
+    """An operand that names one listing: that one alone is joined and put in place."""
+
+    def setUp(self):
+        # Beside the one to settle: a listing auto finds ambiguous, one that wants separator
+        # yes, and a file that is no listing at all; each keeps its bytes.
+        self.tree = Tree({"files/dos/FILES.BBS": PLAIN_LF, "files/dos/files.mix": MIXED,
+                          "files/dos/Files.Bar": BARS, "files/dos/files.lst": b"  a\r\n  b\r\n",
+                          "files/dos/sub/FILES.BBS": BARS})
+
+    def tearDown(self):
+        self.tree.close()
+
+    def test_only_the_listing_named_is_joined_and_the_others_keep_their_bytes(self):
+        path = self.tree.path("files/dos")
+        others = in_directory_order(path, {
+            n: "Left as it is: %s (not the listing named)" % n
+            for n in ("files.mix", "Files.Bar", "files.lst")})
+        for dry in (["--dry-run"], []):
+            before = self.tree.contents()
+            r = run(["--separator=no", "--strip-hyphens=no"] + dry + ["files/dos/FILES.BBS"],
+                    self.tree.root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            lines = r.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "Directory: files/dos")
+            self.assertEqual([line for line in lines if line.startswith("Left")], others)
+            self.assertEqual(lines[-1].split(", ")[1],
+                             "1 listings to join" if dry else "1 listings joined")
+            after = self.tree.contents()
+            if dry:
+                self.assertEqual(after, before)
+        self.assertEqual(after, dict(before, **{
+            "files/dos/FILES.BBS": reference_join(PLAIN_LF, False, False)}))
+        # The next ambiguous one is settled the same way; --recursive never descends from it,
+        # and a name typed in the current directory is one too.
+        r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "Files.Bar"], path)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode().splitlines()[0], "Directory: .")
+        got = self.tree.contents()
+        self.assertEqual(got["files/dos/Files.Bar"], reference_join(BARS, True, False))
+        self.assertEqual(got["files/dos/sub/FILES.BBS"], BARS)
+        self.assertEqual(got["files/dos/files.mix"], MIXED)
+        self.assertEqual(sorted(os.listdir(path)),
+                         ["FILES.BBS", "Files.Bar", "files.lst", "files.mix", "sub"])
+
+    def test_a_listing_left_under_its_new_name_alone_is_put_in_place(self):
+        # A run stopped between the deletion and the renaming: the operand's name is free.
+        joined = reference_join(BARS, True, False)
+        self.tree.write("files/dos/_Files.Bar", joined)
+        os.remove(self.tree.path("files/dos/Files.Bar"))
+        r = run(["--separator=yes", "--strip-hyphens=no", "files/dos/Files.Bar"], self.tree.root)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Completed: Files.Bar (from _Files.Bar, left by an interrupted run)",
+                      r.stdout.decode().splitlines())
+        self.assertEqual(self.tree.contents()["files/dos/Files.Bar"], joined)
+        self.assertNotIn("_Files.Bar", os.listdir(self.tree.path("files/dos")))
+
+
+class OwnLogTest(unittest.TestCase):
+    """A log redirected into an area under a listing's name: left alone, the rest joined."""
+
+    def run_logged(self, tree, args, log, stderr_too=True):
+        with open(tree.path(log), "ab") as f:
+            return subprocess.run([BBSJOIN] + args, cwd=tree.root, env=environment(),
+                                  stdin=subprocess.DEVNULL,
+                                  stdout=f if stderr_too else subprocess.PIPE,
+                                  stderr=subprocess.STDOUT if stderr_too else f,
+                                  timeout=TIMEOUT * 4)
+
+    def test_the_runs_own_log_is_skipped_and_the_area_replaced(self):
+        tree = Tree({"areas/dos/FILES.BBS": BARS, "areas/dos/files.log": b"last night\n",
+                     "areas/misc/files.new": PLAIN_LF})
+        try:
+            for dry in (["--dry-run"], []):
+                args = ["--separator=auto", "--strip-hyphens=no", "--recursive"] + dry + ["areas"]
+                r = self.run_logged(tree, args, "areas/dos/files.log")
+                self.assertEqual(r.returncode, 0)
+                with open(tree.path("areas/dos/files.log"), "rb") as f:
+                    log = f.read().decode()
+                # Every line reached the log, the summary too: it is still the file written to.
+                self.assertTrue(log.startswith("last night\n"), log)
+                lines = log.splitlines()
+                self.assertIn("Skipped: files.log (this run's own log)", lines)
+                self.assertTrue(lines[-1].startswith("Summary"), lines)
+                self.assertIn(", 0 not replaced, " if not dry else "2 listings to join", lines[-1])
+            got = tree.contents()
+            self.assertEqual(got["areas/dos/FILES.BBS"], reference_join(BARS, True, False))
+            self.assertEqual(got["areas/misc/files.new"], reference_join(PLAIN_LF, False, False))
+            self.assertEqual(sorted(os.listdir(tree.path("areas/dos"))), ["FILES.BBS", "files.log"])
+            # Standard error alone in the area, with a failure's reason in it: the same.
+            tree.write("areas/dos/FILES.BBS", BARS)
+            os.remove(tree.path("areas/dos/files.log"))
+            tree.write("areas/misc/FILES.ZIP", ZIP_HEAD)
+            r = self.run_logged(tree, ["--separator=yes", "--strip-hyphens=no", "areas/misc",
+                                       "areas/dos"], "areas/dos/files.err", stderr_too=False)
+            self.assertEqual(r.returncode, 11, r.stdout)
+            self.assertIn(b"Skipped: files.err (this run's own log)\n", r.stdout)
+            self.assertIn(b", 0 not replaced, ", r.stdout)
+            with open(tree.path("areas/dos/files.err"), "rb") as f:
+                self.assertEqual(f.read(), b"bbsjoin: areas/misc/FILES.ZIP: appears to be a ZIP "
+                                 b"archive, not a listing; nothing was replaced\n")
+            self.assertEqual(tree.contents()["areas/dos/FILES.BBS"],
+                             reference_join(BARS, True, False))
+        finally:
+            tree.close()
+
+
+class NoListingTest(unittest.TestCase):
+    """A DIR in which, or under which, a run finds no listing: an unmounted file area."""
+
+    def test_a_dir_without_any_listing_is_told_and_gives_exit_1(self):
+        tree = Tree({"mnt/.keep": b"", "tree/a/b/notes.txt": b"x\r\n", "full/FILES.BBS": BARS,
+                     "left/_FILES.BBS": reference_join(BARS, True, False)})
+        try:
+            for dry in ([], ["--dry-run"]):
+                summary = "Summary (dry run): " if dry else "Summary: "
+                for rec in ([], ["--recursive"]):
+                    r = run(["--separator=auto", "--strip-hyphens=no"] + rec + dry + ["mnt"],
+                            tree.root)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    lines = r.stdout.decode().splitlines()
+                    self.assertIn("No listing: mnt (no files.* found)", lines)
+                    self.assertEqual(lines[-1].split(",")[0],
+                                     summary + ("0 directories" if rec else "1 directory"))
+                # Subdirectories without a listing are no listing either; the others are done.
+                r = run(["--separator=yes", "--strip-hyphens=no", "--recursive"] + dry +
+                        ["tree", "full"], tree.root)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(r.stdout.decode().splitlines()[:2],
+                                 ["No listing: tree (no files.* found)", "Directory: full"])
+            # A new listing left by an interrupted run is a listing: it is put in place.
+            for rec in ([], ["--recursive"]):
+                r = run(["--separator=yes", "--strip-hyphens=no"] + rec + ["full", "left"],
+                        tree.root)
+                self.assertEqual(r.returncode, 0, r.stdout)
+                self.assertNotIn(b"No listing", r.stdout)
+            self.assertEqual(tree.contents()["left/FILES.BBS"], reference_join(BARS, True, False))
+        finally:
+            tree.close()
 
 
 def in_directory_order(path, lines):
@@ -448,10 +594,7 @@ class FailureTest(unittest.TestCase):
             tree.close()
 
     def test_a_file_that_is_not_a_listing_fails_its_directory_only(self):
-        # A ZIP archive's local header (deflated FILE_ID.DIZ), then bytes that look continued.
-        zip_head = (b"PK\x03\x04\x14\x00\x00\x00\x08\x00|\x90\x90]\x8F\xC9\x8A\xB3\x0A\x00"
-                    b"\x00\x00\x08\x00\x00\x00\x0B\x00\x00\x00FILE_ID.DIZsT(\xC9\xCF\xCF\xE1"
-                    b"\r\n  | looks continued\r\n")
+        zip_head = ZIP_HEAD
         tree = Tree({"a/FILES.BBS": BARS, "a/FILES.ZIP": zip_head, "b/FILES.BBS": BARS})
         try:
             for dry in ([], ["--dry-run"]):
@@ -491,6 +634,34 @@ class FailureTest(unittest.TestCase):
                     self.assertEqual(after[rel], before[rel], rel)
                 self.assertNotIn("a/_FILES.DAT", after)
             self.assertEqual(tree.contents()["b/FILES.BBS"], reference_join(BARS, True, False))
+        finally:
+            tree.close()
+
+    def test_a_file_with_no_entry_line_fails_its_directory_only(self):
+        # A packing list named like a listing: every line indented, which a join would glue
+        # into one long line. One line alone, or an entry line among them, is a listing.
+        packing = b"".join(b"   DISK%d  part %d of the set\r\n" % (i, i) for i in range(40))
+        tree = Tree({"a/FILES.BBS": BARS, "a/files.lst": packing, "b/FILES.BBS": BARS,
+                     "b/files.one": b"   one indented line\r\n",
+                     "b/files.two": b"   indented\r\nX.ZIP  an entry\r\n   more\r\n"})
+        try:
+            for answers in (["--separator=yes"], ["--separator=auto"]):
+                for dry in ([], ["--dry-run"]):
+                    before = tree.snapshot()
+                    r = run(answers + ["--strip-hyphens=no", "a"] + dry, tree.root)
+                    self.assertEqual(r.returncode, 11, r.stderr)
+                    self.assertEqual(r.stdout.decode().splitlines()[:2],
+                                     ["Directory: a", "Runtime error 011 at 0004:00C0."])
+                    self.assertEqual(r.stderr.decode(), "bbsjoin: a/files.lst: no line of its "
+                                     "40 begins an entry, not a listing; nothing was replaced\n")
+                    self.assertEqual(tree.snapshot(), before)
+            r = run(["--separator=yes", "--strip-hyphens=no", "b"], tree.root)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            got = tree.contents()
+            self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
+            self.assertEqual(got["b/files.two"],
+                             reference_join(b"   indented\r\nX.ZIP  an entry\r\n   more\r\n",
+                                            True, False))
         finally:
             tree.close()
 
@@ -585,21 +756,22 @@ class OwnLogTest(unittest.TestCase):
                 self.assertEqual(f.read(), r.stderr)
             self.assertTrue(r.stderr.startswith(b"bbsjoin: unknown option '--bogus'\nusage: "))
 
-    def test_a_listing_that_is_the_log_is_skipped_and_its_area_left_untouched(self):
+    def test_a_listing_that_is_the_log_is_skipped_and_the_rest_joined(self):
         tree = Tree({"a/FILES.BBS": BARS, "b/FILES.BBS": BARS})
         try:
             r = run(["--separator=yes", "--strip-hyphens=no", "--recursive", "--log=b/files.log",
                      "."], tree.root)
-            self.assertEqual(r.returncode, 1, r.stderr)
+            self.assertEqual(r.returncode, 0, r.stderr)
             out = r.stdout.decode().splitlines()
             at = out.index("Directory: b")
             self.assertEqual(out[at + 1:at + 3], [
-                "Skipped: files.log (this run's own log)",
-                "Left untouched: nothing in this directory is joined or replaced"])
+                "Skipped: files.log (this run's own log)", status_line("FILES.BBS")])
             got = tree.contents()
-            self.assertEqual(got["b/FILES.BBS"], BARS)
+            self.assertEqual(got["b/FILES.BBS"], reference_join(BARS, True, False))
             self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False))
+            # The log keeps every line, the Summary too, under its own name.
             self.assertEqual(got["b/files.log"], r.stdout)
+            self.assertNotIn("b/_files.log", got)
         finally:
             tree.close()
 

@@ -8,7 +8,9 @@ put back from a "_" file that an interrupted run left.
 
 The listings' joined text is a fixed point of the join with the answers used (separator yes,
 hyphens kept), so a listing already put in place that the rerun keeps or joins again keeps its
-bytes, and "joined exactly once" is checked exactly."""
+bytes, and "joined exactly once" is checked exactly. The same holds for a run given one
+listing of an area: that listing alone is joined, and every other one of its area keeps its
+bytes under its own name or its "_" name through every kill."""
 
 import os
 import random
@@ -25,6 +27,9 @@ from e2e_crash import make_listing
 TRACER = os.environ.get("CRASH_TRACER", "")
 SEED = 20240612
 COMMAND = [BBSJOIN, "--separator=yes", "--strip-hyphens=no", "--recursive", "areas"]
+# One listing of an area named: the others there are kept by copy through the replacement.
+ONE = "areas/dos/files.new"
+ONE_COMMAND = [BBSJOIN, "--separator=yes", "--strip-hyphens=no", ONE]
 # Areas of a board; sizes around the joiner's 256 KiB output blocks for one listing.
 LISTINGS = [("areas/dos/FILES.BBS", 300_000), ("areas/dos/files.new", 3_000),
             ("areas/games/Files.Bbs", 5_000), ("areas/misc/old/FILES.BBS", 2_000)]
@@ -68,33 +73,40 @@ class TreeCrashTest(unittest.TestCase):
                     out[os.path.relpath(os.path.join(dirpath, name), root)] = f.read()
         return out
 
-    def traced(self, root, kill_at=None):
+    def traced(self, root, kill_at=None, command=COMMAND):
         """The command under the tracer; returns its exit status and log lines."""
         log = os.path.join(self.tools.name, "trace.log")
         argv = [TRACER, "--under", os.path.join(root, "areas"), "--log", log]
         if kill_at is not None:
             argv += ["--kill-at", str(kill_at)]
-        r = subprocess.run(argv + ["--"] + COMMAND, cwd=root, env=self.env,
+        r = subprocess.run(argv + ["--"] + command, cwd=root, env=self.env,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT * 4)
         with open(log) as f:
             return r, f.read().splitlines()
 
-    def check_whole(self, root, what):
+    def check_whole(self, root, what, joined):
         """Every listing's original or joined text is whole under its name, or its joined
         text under its "_" name."""
         files = self.snapshot(root)
         for rel in self.original:
             new = os.path.join(os.path.dirname(rel), "_" + os.path.basename(rel))
-            ok = (files.get(rel) in (self.original[rel], self.joined[rel]) or
-                  files.get(new) == self.joined[rel])
+            ok = (files.get(rel) in (self.original[rel], joined[rel]) or
+                  files.get(new) == joined[rel])
             self.assertTrue(ok, "%s: %s lost" % (what, rel))
 
     def test_kill_before_every_call_that_changes_the_disk(self):
+        self.kill_before_every_call(COMMAND, self.joined)
+
+    def test_kill_before_every_call_of_a_run_given_one_listing(self):
+        joined = dict(self.original, **{ONE: self.joined[ONE]})
+        self.kill_before_every_call(ONE_COMMAND, joined)
+
+    def kill_before_every_call(self, command, joined):
         started = time.monotonic()
         root = self.fresh_tree()
-        r, log = self.traced(root)
+        r, log = self.traced(root, command=command)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(self.snapshot(root), self.joined)
+        self.assertEqual(self.snapshot(root), joined)
         total = int(log[-1].split()[1])
         calls = [line.split()[2] for line in log[:-1]]
         self.assertEqual(len(calls), total)
@@ -106,20 +118,20 @@ class TreeCrashTest(unittest.TestCase):
         for n in range(1, total + 1):
             what = "kill at call %d of %d (%s)" % (n, total, log[n - 1])
             root = self.fresh_tree()
-            r, trial = self.traced(root, kill_at=n)
+            r, trial = self.traced(root, kill_at=n, command=command)
             self.assertIn("killed %d" % n, trial, what)
-            self.check_whole(root, what)
+            self.check_whole(root, what, joined)
             files = self.snapshot(root)
             expected = sorted(
                 "Completed: %s (from _%s, left by an interrupted run)" % ((os.path.basename(rel),) * 2)
                 for rel in self.original
                 if rel not in files and
                 os.path.join(os.path.dirname(rel), "_" + os.path.basename(rel)) in files)
-            rerun = subprocess.run(COMMAND, cwd=root, env=self.env, stdin=subprocess.DEVNULL,
+            rerun = subprocess.run(command, cwd=root, env=self.env, stdin=subprocess.DEVNULL,
                                    capture_output=True, timeout=TIMEOUT * 4)
             out = rerun.stdout.decode().splitlines()
             self.assertEqual(rerun.returncode, 0, "%s: %s %s" % (what, out, rerun.stderr))
-            self.assertEqual(self.snapshot(root), self.joined, what)
+            self.assertEqual(self.snapshot(root), joined, what)
             self.assertEqual(sorted(line for line in out if line.startswith("Completed")),
                              expected, what)
             self.assertIn(" %d completed, " % len(expected), out[-1], what)

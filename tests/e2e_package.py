@@ -199,6 +199,9 @@ class Package(unittest.TestCase):
                 (["--separator", "=", "a"], ["auto"]),
                 (["--strip-hyphens", "=", ""], ["no", "yes"]),
                 (["--strip-hyphens", "="], ["no", "yes"]),
+                # The value as the next word.
+                (["--separator", ""], ["auto", "no", "yes"]),
+                (["--strip-hyphens", "y"], ["yes"]),
                 # = not a word break: the whole word is replaced.
                 (["--separator=n"], ["--separator=no"]),
                 # An option given is not offered again.

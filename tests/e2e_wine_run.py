@@ -435,6 +435,47 @@ class BatchTest(WineTest):
                                       "cannot work in a directory with a path this long; "
                                       "nothing in it was changed", errors)
 
+    def test_one_listing_named_in_any_letter_case_is_joined_alone(self):
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        plain = b"GAME.ZIP   A game\r\n           with lines\r\n"
+        with Workdir() as wd:
+            os.makedirs(wd.file("area"))
+            wd.write(os.path.join("area", "FILES.BBS"), bars)
+            wd.write(os.path.join("area", "FILES.NEW"), plain)
+            done = subprocess.run(["wine", BBSJOIN, "--separator", "yes", "--strip-hyphens=no",
+                                   "area\\files.bbs"],
+                                  cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=TIMEOUT)
+            log = done.stdout.decode(errors="replace")
+            self.assertEqual(done.returncode, 0, log + done.stderr.decode(errors="replace"))
+            lines = log.split("\r\n")
+            self.assertEqual(lines[0], "Directory: area")
+            self.assertIn("Left as it is: FILES.NEW (not the listing named)", lines)
+            self.assertIn(status_line("FILES.BBS"), lines)
+            found = {}
+            for name in os.listdir(wd.file("area")):
+                with open(os.path.join(wd.file("area"), name), "rb") as f:
+                    found[name.upper()] = f.read()
+            self.assertEqual(found, {b"FILES.BBS": reference_join(bars, True, False),
+                                     b"FILES.NEW": plain})
+
+    def test_the_runs_own_log_among_the_listings_is_skipped(self):
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        with Workdir() as wd:
+            wd.write("FILES.BBS", bars)
+            with open(wd.file("files.log"), "ab") as log:
+                done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=no"],
+                                      cwd=wd.path, env=wine_environment(),
+                                      stdin=subprocess.DEVNULL, stdout=log,
+                                      stderr=subprocess.PIPE, timeout=TIMEOUT)
+            with open(wd.file("files.log"), "rb") as f:
+                lines = f.read().decode(errors="replace").split("\r\n")
+            self.assertEqual(done.returncode, 0, lines)
+            self.assertIn("Skipped: files.log (this run's own log)", lines)
+            self.assertTrue(lines[-2].startswith("Summary: 1 directory, 1 listings joined"), lines)
+            self.assertEqual(sorted(n.upper() for n in folded(wd)), [b"FILES.BBS", b"FILES.LOG"])
+            self.assertEqual(folded(wd)[b"FILES.BBS"], reference_join(bars, True, False))
+
     def batch(self, wd, args, comspec, before=""):
         # Wine's registry gives every process its own COMSPEC, whatever the Unix environment
         # holds: set inside, by cmd.exe, which hands on bbsjoin.exe's exit code.

@@ -77,4 +77,8 @@ std::vector<std::string> LinksNamed(std::string_view) {
   return {};  // DOS has no links
 }
 
+bool NamesAreOne(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && MatchesBaseAnyExtension(a, b);
+}
+
 }  // namespace platform

@@ -325,6 +325,15 @@ bool NameIsFree(const std::string& path) {
   return e.code() == kFileNotFound || e.code() == kPathNotFound;
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+  const std::string name = Asciiz(path);
+  Regs regs;
+  regs.ax = 0x4300;
+  regs.dx = Offset(name.data());
+  // Neither a directory (0x10) nor a volume label (0x08); a device name fails the call.
+  return CallDos(regs).ok() && (regs.cx & 0x18) == 0;
+}
+
 void ReportFileSizeLimitAsDiskFull() {
   // DOS has no file-size limit of its own besides the file system's, met as a short write.
 }

@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/msdos/decisions.h"
 #include "platform/msdos/services.h"
+#include "platform/run_log.h"
 
 namespace platform {
 
@@ -55,6 +56,12 @@ Error FileTimesOf(const std::string& name, FileTimes* times) {
   times->changed_ns = times->modified_ns;
   times->born_ns = 0;  // DOS keeps no creation time
   return Error();
+}
+
+bool IsRunOutput(const std::string& name) {
+  // Only the log the program opened itself: a redirected handle's file cannot be told from a
+  // name here (README.TXT warns of a log among listings).
+  return IsRunLog(name);
 }
 
 Error MarkWrittenNow(const std::string& name) {

@@ -70,4 +70,8 @@ std::vector<std::string> LinksNamed(std::string_view base) {
   return names;
 }
 
+bool NamesAreOne(std::string_view a, std::string_view b) {
+  return a == b;
+}
+
 }  // namespace platform

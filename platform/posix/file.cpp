@@ -134,6 +134,11 @@ bool NameIsFree(const std::string& path) {
   return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void ReportFileSizeLimitAsDiskFull() {
   ::signal(SIGXFSZ, SIG_IGN);
 }

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "platform/file.h"
+#include "platform/run_log.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -50,6 +52,22 @@ Error FileTimesOf(const std::string& name, FileTimes* times) {
       static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   times->born_ns = 0;
   return Error();
+}
+
+bool IsRunOutput(const std::string& name) {
+  if (IsRunLog(name)) return true;
+  struct stat st;
+  if (::fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  for (const SysHandle handle : {StandardOutput(), StandardError()}) {
+    struct stat out;
+    if (::fstat(static_cast<int>(handle), &out) == 0 && out.st_dev == st.st_dev &&
+        out.st_ino == st.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 Error MarkWrittenNow(const std::string& name) {

@@ -100,4 +100,8 @@ std::vector<std::string> LinksNamed(std::string_view base) {
   return names;
 }
 
+bool NamesAreOne(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && MatchesBaseAnyExtension(a, b);
+}
+
 }  // namespace platform

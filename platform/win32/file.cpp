@@ -185,6 +185,13 @@ bool InUseElsewhere(const std::string& name) {
   return false;
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(WideName(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 void ReportFileSizeLimitAsDiskFull() {
   // Windows has no file-size limit that ends a process: a write past any limit fails.
 }

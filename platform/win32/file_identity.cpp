@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/console/cp437.h"
+#include "platform/run_log.h"
 #include "platform/win32/handle_identity.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -56,6 +60,53 @@ Error FileTimesOf(const std::string& name, FileTimes* times) {
     times->born_ns = static_cast<std::int64_t>(info.CreationTime.QuadPart * 100);
     return Error();
   });
+}
+
+namespace {
+
+// Which file a handle is open on: its file id, its volume's serial number and its creation time.
+// Wine cannot tell the volume of a handle a redirection handed down (its serial is 0), so the
+// creation time stands in for it there.
+struct OpenFile {
+  FILE_ID_INFO id;
+  LARGE_INTEGER created;
+};
+
+bool FileOfHandle(HANDLE h, OpenFile* file) {
+  FILE_BASIC_INFO basic;
+  if (!::GetFileInformationByHandleEx(h, FileIdInfo, &file->id, sizeof file->id) ||
+      !::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+    return false;
+  }
+  file->created = basic.CreationTime;
+  return true;
+}
+
+}  // namespace
+
+bool IsRunOutput(const std::string& name) {
+  if (IsRunLog(name)) return true;
+  OpenFile file;
+  const Error e = WithEntry(name, FILE_READ_ATTRIBUTES, [&](HANDLE h) {
+    return FileOfHandle(h, &file) ? Error() : Error::FromWin32(::GetLastError());
+  });
+  if (!e.ok()) return false;
+  for (const SysHandle handle : {StandardOutput(), StandardError()}) {
+    // A console, a pipe or no handle at all is no file of a directory.
+    OpenFile out;
+    if (handle == kNoHandle || handle == 0 ||
+        ::GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_DISK ||
+        !FileOfHandle(reinterpret_cast<HANDLE>(handle), &out)) {
+      continue;
+    }
+    const std::uint64_t volume = out.id.VolumeSerialNumber;
+    if (std::memcmp(&out.id.FileId, &file.id.FileId, sizeof out.id.FileId) == 0 &&
+        (volume == file.id.VolumeSerialNumber || volume == 0) &&
+        out.created.QuadPart == file.created.QuadPart) {
+      return true;
+    }
+  }
+  return false;
 }
 
 Error MarkWrittenNow(const std::string& name) {

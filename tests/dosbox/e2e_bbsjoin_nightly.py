@@ -21,6 +21,8 @@ JOINED = b"OLD.ZIP  An entry joined long ago \r\n"
 # Line 5 alone begins with no separator word; its start holds a code page 437 bar.
 MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
          b"  plain words \xb3 past the cut\r\n  | four words\r\n")
+# A packing list under a listing's name: no line begins an entry.
+PACKING = b"".join(b"   DISK%d  part %d of the set\r\n" % (i, i) for i in range(12))
 
 
 def big_listing():
@@ -61,6 +63,8 @@ class NightlyTest(unittest.TestCase):
         ("stopped", "BBSJOIN %s STOP > STOP.LOG" % ANSWERS),
         (None, "KEYS ."),
         (None, "HELLO /bios > STOPKEYS.TXT"),
+        ("pack", "BBSJOIN --separator=auto --strip-hyphens=no PACK > PACK.LOG"),
+        ("nolist", "BBSJOIN %s --recursive NOLIST UPPER > NOLIST.LOG" % ANSWERS),
     ]
 
     @classmethod
@@ -84,6 +88,9 @@ class NightlyTest(unittest.TestCase):
         # listing of one entry; in CUT a run died while writing its new listing.
         d.write("ONLY\\_FILES.BBS", host_join(big_listing()[:1638], True, True))
         d.write("ONLY\\FILES.BBS", UPLOAD)
+        d.write("PACK\\FILES.BBS", LISTING)
+        d.write("PACK\\FILES.LST", PACKING)
+        d.write("NOLIST\\SUB\\README.TXT", LISTING)
         d.write("CUT\\FILES.BBS", LISTING)
         d.write("CUT\\_FILES.BBS", host_join(LISTING, True, True)[:20])
         d.write("OWN\\FILES.BBS", LISTING)
@@ -127,6 +134,22 @@ class NightlyTest(unittest.TestCase):
         self.assertRegex(lines[at + 2], REPORT % 3)
         self.assertRegex(lines[-1], r"^Summary: 2 directories, .* 2 failures$")
         self.assertEqual(self.drive.read("ZIP\\FILES.BBS"), LISTING)
+
+    def test_a_file_with_no_entry_line_is_not_a_listing(self):
+        self.assertEqual(self.codes["pack"], 11)
+        lines = self.log("PACK.LOG")
+        self.assertEqual(lines[:3], ["Directory: PACK", "bbsjoin: PACK\\FILES.LST: no line of "
+                                     "its 12 begins an entry, not a listing; nothing was replaced",
+                                     "Runtime error 011 at 0004:00C0."])
+        self.assertEqual(self.drive.read("PACK\\FILES.LST"), PACKING)
+        self.assertEqual(self.drive.read("PACK\\FILES.BBS"), LISTING)
+
+    def test_a_dir_without_any_listing_is_told_and_gives_exit_1(self):
+        self.assertEqual(self.codes["nolist"], 1)
+        lines = self.log("NOLIST.LOG")
+        self.assertEqual(lines[0], "No listing: NOLIST (no files.* found)")
+        self.assertEqual(lines[1], "Directory: UPPER")
+        self.assertRegex(lines[-1], r"^Summary: 1 directory, ")
 
     def test_a_full_disk_is_told_in_the_log(self):
         self.assertEqual(self.codes["full"], 101)
@@ -221,13 +244,13 @@ class NightlyTest(unittest.TestCase):
         self.assertEqual(self.drive.read("CUT\\FILES.BBS"), host_join(LISTING, True, True))
 
     def test_the_runs_own_log_in_an_area_is_skipped_by_its_full_name(self):
-        self.assertEqual(self.codes["ownlog"], 1)
+        # Skipped, moved out of the deletion's way and back, and the listing beside it joined.
+        self.assertEqual(self.codes["ownlog"], 0)
         lines = self.log("OWN\\FILES.LOG")
-        self.assertEqual(lines[:3], ["Directory: OWN", "Skipped: FILES.LOG (this run's own log)",
-                                     "Left untouched: nothing in this directory is joined or "
-                                     "replaced"])
-        self.assertRegex(lines[-1], r"^Summary: 1 directory, .* 1 left untouched, 0 failures$")
-        self.assertEqual(self.drive.read("OWN\\FILES.BBS"), LISTING)
+        self.assertEqual(lines[:2], ["Directory: OWN", "Skipped: FILES.LOG (this run's own log)"])
+        self.assertRegex(lines[-1], r"^Summary: 1 directory, 1 listings joined, .* 0 failures$")
+        self.assertEqual(self.drive.files("OWN"), ["FILES.BBS", "FILES.LOG"])
+        self.assertEqual(self.drive.read("OWN\\FILES.BBS"), host_join(LISTING, True, True))
 
     def test_a_ctrl_c_that_stops_the_batch_is_not_left_for_the_next_program(self):
         self.assertEqual(self.codes["stopped"], 255)
