@@ -57,14 +57,13 @@ char UpperCase(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
-// Days from 1980-01-01 to the first of `month` in `year` (proleptic Gregorian).
-std::int64_t DaysBefore(int year, int month) {
+// Days from 1980-01-01 to the first of `month` in year 1980 + `years` (proleptic Gregorian).
+// A DOS date holds 1980 to 2107, where 2100 is the one leap year the rule of four gets wrong.
+std::uint32_t DaysBefore(std::uint32_t years, int month) {
   static constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  std::int64_t days = 0;
-  for (int y = 1980; y < year; ++y) {
-    days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
-  }
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  constexpr std::uint32_t k2100 = 2100 - 1980;
+  const std::uint32_t days = years * 365 + (years + 3) / 4 - (years > k2100 ? 1 : 0);
+  const bool leap = years % 4 == 0 && years != k2100;
   return days + kMonthStart[month - 1] + (leap && month > 2 ? 1 : 0);
 }
 
@@ -114,7 +113,6 @@ std::uint8_t ClearingAttribute(std::uint8_t found) {
 }
 
 std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time) {
-  const int year = 1980 + (date >> 9);
   int month = (date >> 5) & 0x0F;
   int day = date & 0x1F;
   // Out-of-range fields (a damaged entry) are held to the nearest valid one, so that the
@@ -122,10 +120,12 @@ std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time) {
   if (month < 1) month = 1;
   if (month > 12) month = 12;
   if (day < 1) day = 1;
-  const std::int64_t days = DaysBefore(year, month) + day - 1;
-  const std::int64_t seconds =
+  // The last second a DOS stamp can hold (2107, every field at its most) is below 2^32: the
+  // seconds fit 32 bits, and one 32-by-32-bit multiply makes the nanoseconds.
+  const std::uint32_t days = DaysBefore(date >> 9, month) + day - 1;
+  const std::uint32_t seconds =
       ((days * 24 + (time >> 11)) * 60 + ((time >> 5) & 0x3F)) * 60 + (time & 0x1F) * 2;
-  return seconds * 1000000000;
+  return static_cast<std::int64_t>(std::uint64_t{seconds} * 1000000000u);
 }
 
 std::uint16_t PackDosDate(int year, int month, int day) {
