@@ -197,21 +197,21 @@ bool Cab(const Head& h) {
 
 // A 512-byte header whose checksum field matches its bytes, with "ustar" or an octal mode.
 bool Tar(const Head& h) {
+  auto octal = [&](std::size_t i) { return h.Byte(i) - '0' < 8u; };
   if (h.Byte(0) == 0) return false;
   std::uint32_t stored = 0;
   std::size_t i = 148;
   while (i < 156 && h.Byte(i) == ' ') ++i;
   const std::size_t digits = i;
-  for (; i < 156 && h.Byte(i) >= '0' && h.Byte(i) <= '7'; ++i) {
-    stored = stored * 8 + (h.Byte(i) - '0');
-  }
+  for (; i < 156 && octal(i); ++i) stored = stored * 8 + (h.Byte(i) - '0');
   if (i == digits || (i < 156 && h.Byte(i) != 0 && h.Byte(i) != ' ')) return false;
-  std::uint32_t sum = 0;
-  for (std::size_t k = 0; k < 512; ++k) sum += k >= 148 && k < 156 ? ' ' : h.Byte(k);
+  // The checksum field counts as eight blanks.
+  std::uint32_t sum = 8 * ' ';
+  for (std::size_t k = 0; k < 512; ++k) sum += k - 148 < 8 ? 0 : h.Byte(k);
   if (sum != stored) return false;
   if (h.Is(257, "ustar")) return true;
   for (std::size_t k = 100; k < 106; ++k) {
-    if (h.Byte(k) != ' ' && (h.Byte(k) < '0' || h.Byte(k) > '7')) return false;
+    if (h.Byte(k) != ' ' && !octal(k)) return false;
   }
   return true;
 }
