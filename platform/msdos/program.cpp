@@ -12,7 +12,8 @@ namespace platform::msdos {
 int ProgramMain() {
   // COMMAND.COM has taken the redirections out; the words are split at blanks and tabs.
   const std::string_view tail = CommandTail();
-  std::vector<std::string> words{ProgramPath()};
+  std::vector<std::string> words;
+  words.push_back(ProgramPath());
   std::size_t i = 0;
   while (i < tail.size()) {
     if (tail[i] == ' ' || tail[i] == '\t') {
@@ -23,9 +24,9 @@ int ProgramMain() {
     while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
     words.emplace_back(tail.substr(start, i - start));
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  // Sized at once, the null pointer that ends it included: no growing vector's code for it.
+  std::vector<char*> argv(words.size() + 1);
+  for (std::size_t k = 0; k < words.size(); ++k) argv[k] = words[k].data();
   return main(static_cast<int>(words.size()), argv.data());
 }
 
