@@ -297,9 +297,10 @@ std::string_view ForeignFormat(std::string_view head) {
 
 void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name) {
   if (const std::string_view kind = ForeignFormat(head); !kind.empty()) {
-    platform::RunError(
-        platform::Error::Dos(platform::kInvalidFormat), where, name,
-        "appears to be " + std::string(kind) + ", not a listing; nothing was replaced");
+    std::string reason = "appears to be ";
+    reason += kind;
+    reason += ", not a listing; nothing was replaced";
+    platform::RunError(platform::Error::Dos(platform::kInvalidFormat), where, name, reason);
   }
 }
 
