@@ -68,12 +68,17 @@ bool Arj(const Head& h) {
 // A method such as "-lh5-" at offset 2 and a header level of 0 to 2 at offset 20; levels 0
 // and 1 carry a checksum of the header, level 2 a header size that needs a control byte.
 bool Lha(const Head& h) {
-  if (h.Byte(6) != '-') return false;
-  const unsigned a = h.Byte(3), b = h.Byte(4), m = h.Byte(5);
-  const bool method = (a == 'l' && b == 'h' && ((m >= '0' && m <= '7') || m == 'd')) ||
-                      (a == 'l' && b == 'z' && (m == 's' || m == '4' || m == '5')) ||
-                      (a == 'p' && b == 'm' && m >= '0' && m <= '2');
-  if (!method) return false;
+  // The methods known: their three letters and the closing "-", as Le32 reads them.
+  static constexpr std::uint32_t kMethods[] = {
+      0x2D30686C, 0x2D31686C, 0x2D32686C, 0x2D33686C, 0x2D34686C,  // lh0 to lh4
+      0x2D35686C, 0x2D36686C, 0x2D37686C, 0x2D64686C,              // lh5 to lh7, lhd
+      0x2D737A6C, 0x2D347A6C, 0x2D357A6C,                          // lzs, lz4, lz5
+      0x2D306D70, 0x2D316D70, 0x2D326D70,                          // pm0 to pm2
+  };
+  const std::uint32_t method = h.Le32(3);
+  bool known = false;
+  for (const std::uint32_t m : kMethods) known |= m == method;
+  if (!known) return false;
   const unsigned level = h.Byte(20);
   if (level == 2) return h.Le16(0) >= 26 && h.Le16(0) < 4096;
   if (level > 1) return false;
