@@ -67,6 +67,20 @@ std::uint32_t DaysBefore(std::uint32_t years, int month) {
   return days + kMonthStart[month - 1] + (leap && month > 2 ? 1 : 0);
 }
 
+// Seconds from 1980-01-01 to a DOS date and time.
+std::uint32_t DosSeconds(std::uint16_t date, std::uint16_t time) {
+  int month = (date >> 5) & 0x0F;
+  int day = date & 0x1F;
+  // Out-of-range fields (a damaged entry) are held to the nearest valid one, so that the
+  // result still grows with the date.
+  if (month < 1) month = 1;
+  if (month > 12) month = 12;
+  if (day < 1) day = 1;
+  // The last second a DOS stamp can hold (2107, every field at its most) is below 2^32.
+  const std::uint32_t days = DaysBefore(date >> 9, month) + day - 1;
+  return ((days * 24 + (time >> 11)) * 60 + ((time >> 5) & 0x3F)) * 60 + (time & 0x1F) * 2;
+}
+
 }  // namespace
 
 int DosErrorFromCall(int code, int critical) {
@@ -113,19 +127,7 @@ std::uint8_t ClearingAttribute(std::uint8_t found) {
 }
 
 std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time) {
-  int month = (date >> 5) & 0x0F;
-  int day = date & 0x1F;
-  // Out-of-range fields (a damaged entry) are held to the nearest valid one, so that the
-  // result still grows with the date.
-  if (month < 1) month = 1;
-  if (month > 12) month = 12;
-  if (day < 1) day = 1;
-  // The last second a DOS stamp can hold (2107, every field at its most) is below 2^32: the
-  // seconds fit 32 bits, and one 32-by-32-bit multiply makes the nanoseconds.
-  const std::uint32_t days = DaysBefore(date >> 9, month) + day - 1;
-  const std::uint32_t seconds =
-      ((days * 24 + (time >> 11)) * 60 + ((time >> 5) & 0x3F)) * 60 + (time & 0x1F) * 2;
-  return static_cast<std::int64_t>(std::uint64_t{seconds} * 1000000000u);
+  return static_cast<std::int64_t>(std::uint64_t{DosSeconds(date, time)} * 1000000000u);
 }
 
 std::uint16_t PackDosDate(int year, int month, int day) {
@@ -138,10 +140,11 @@ std::uint16_t PackDosTime(int hour, int minute, int second) {
 
 bool StampIsStale(std::uint16_t date, std::uint16_t time, std::uint16_t now_date,
                   std::uint16_t now_time, int hours) {
-  const std::int64_t made = DosDateTimeToNs(date, time);
-  const std::int64_t now = DosDateTimeToNs(now_date, now_time);
-  const std::int64_t age = now > made ? now - made : made - now;
-  return age >= std::int64_t{hours} * 3600 * 1000000000;
+  const std::uint32_t made = DosSeconds(date, time);
+  const std::uint32_t now = DosSeconds(now_date, now_time);
+  // In seconds, 32 bits: the same answer as in nanoseconds, without 64-bit arithmetic.
+  const std::uint32_t age = now > made ? now - made : made - now;
+  return std::int64_t{age} >= std::int64_t{hours} * 3600;
 }
 
 std::optional<std::string> CommandTailBlock(std::string_view tail) {
