@@ -244,48 +244,55 @@ bool BinaryData(const Head& h) {
 // A format's row: `magic` at offset `at`, a head of at least `least` bytes, then `test` (none
 // when the magic says all). A format of several magics has a row for each.
 struct Signature {
-  std::uint16_t at;
+  std::uint8_t at;
+  std::uint8_t magic_size;
   std::uint16_t least;
-  std::string_view magic;
+  const char* magic;
   bool (*test)(const Head&);
-  std::string_view appears_as;
+  const char* appears_as;
 };
+
+// A row, of 16 bytes in BBSJOIN.EXE: the table lives in the data segment beside the heap.
+constexpr Signature Row(std::uint8_t at, std::uint16_t least, std::string_view magic,
+                        bool (*test)(const Head&), const char* appears_as) {
+  return {at, static_cast<std::uint8_t>(magic.size()), least, magic.data(), test, appears_as};
+}
 
 using namespace std::string_view_literals;
 
 // The one table of formats a listing is told from. A Windows executable is checked before the
 // DOS one it extends; binary data of no known format comes last.
 constexpr Signature kSignatures[] = {
-    {0, 0, "PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, nullptr, "a ZIP archive"},
-    {0, 30, "PK\x03\x04", ZipLocal, "a ZIP archive"},
-    {0, 34, "PK\x07\x08PK\x03\x04", ZipLocal, "a ZIP archive"},
-    {0, 34, "PK00PK\x03\x04", ZipLocal, "a ZIP archive"},
-    {0, 12, "\x60\xEA", Arj, "an ARJ archive"},
-    {2, 22, "-", Lha, "an LHA archive"},
-    {0, 0, "Rar!\x1A\x07\x00"sv, nullptr, "a RAR archive"},
-    {0, 0, "Rar!\x1A\x07\x01\x00"sv, nullptr, "a RAR archive"},
-    {0, 32, "ZOO ", Zoo, "a ZOO archive"},
-    {0, 29, "\x1A", Arc, "an ARC archive"},
-    {0, 0, "7z\xBC\xAF\x27\x1C\x00"sv, nullptr, "a 7-Zip archive"},
-    {7, 0, "**ACE**", Ace, "an ACE archive"},
-    {0, 26, "MSCF\0\0\0\0"sv, Cab, "a cabinet archive"},
-    {0, 512, "", Tar, "a tar archive"},
-    {0, 10, "\x1F\x8B\x08", Gzip, "a gzip file"},
-    {0, 10, "BZh", Bzip2, "a bzip2 file"},
-    {0, 12,
-     "\xFD"
-     "7zXZ\x00"sv,
-     Xz, "an xz file"},
-    {0, 0, "SZDD\x88\xF0\x27\x33", nullptr, "a file packed by COMPRESS"},
-    {0, 0, "KWAJ\x88\xF0\x27\xD1", nullptr, "a file packed by COMPRESS"},
-    {0, 0x40, "MZ", PeExecutable, "a Windows executable"},
-    {0, 28, "MZ", MzExecutable, "a DOS executable"},
-    {0, 0, "GIF87a", Gif, "a GIF image"},
-    {0, 0, "GIF89a", Gif, "a GIF image"},
-    {0, 0, "\x89PNG\r\n\x1A\n", nullptr, "a PNG image"},
-    {0, 6, "\xFF\xD8\xFF", Jpeg, "a JPEG image"},
-    {0, 0, "%PDF-", Pdf, "a PDF document"},
-    {0, 0, "", BinaryData, "binary data"},
+    Row(0, 0, "PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, nullptr, "a ZIP archive"),
+    Row(0, 30, "PK\x03\x04", ZipLocal, "a ZIP archive"),
+    Row(0, 34, "PK\x07\x08PK\x03\x04", ZipLocal, "a ZIP archive"),
+    Row(0, 34, "PK00PK\x03\x04", ZipLocal, "a ZIP archive"),
+    Row(0, 12, "\x60\xEA", Arj, "an ARJ archive"),
+    Row(2, 22, "-", Lha, "an LHA archive"),
+    Row(0, 0, "Rar!\x1A\x07\x00"sv, nullptr, "a RAR archive"),
+    Row(0, 0, "Rar!\x1A\x07\x01\x00"sv, nullptr, "a RAR archive"),
+    Row(0, 32, "ZOO ", Zoo, "a ZOO archive"),
+    Row(0, 29, "\x1A", Arc, "an ARC archive"),
+    Row(0, 0, "7z\xBC\xAF\x27\x1C\x00"sv, nullptr, "a 7-Zip archive"),
+    Row(7, 0, "**ACE**", Ace, "an ACE archive"),
+    Row(0, 26, "MSCF\0\0\0\0"sv, Cab, "a cabinet archive"),
+    Row(0, 512, "", Tar, "a tar archive"),
+    Row(0, 10, "\x1F\x8B\x08", Gzip, "a gzip file"),
+    Row(0, 10, "BZh", Bzip2, "a bzip2 file"),
+    Row(0, 12,
+        "\xFD"
+        "7zXZ\x00"sv,
+        Xz, "an xz file"),
+    Row(0, 0, "SZDD\x88\xF0\x27\x33", nullptr, "a file packed by COMPRESS"),
+    Row(0, 0, "KWAJ\x88\xF0\x27\xD1", nullptr, "a file packed by COMPRESS"),
+    Row(0, 0x40, "MZ", PeExecutable, "a Windows executable"),
+    Row(0, 28, "MZ", MzExecutable, "a DOS executable"),
+    Row(0, 0, "GIF87a", Gif, "a GIF image"),
+    Row(0, 0, "GIF89a", Gif, "a GIF image"),
+    Row(0, 0, "\x89PNG\r\n\x1A\n", nullptr, "a PNG image"),
+    Row(0, 6, "\xFF\xD8\xFF", Jpeg, "a JPEG image"),
+    Row(0, 0, "%PDF-", Pdf, "a PDF document"),
+    Row(0, 0, "", BinaryData, "binary data"),
 };
 
 }  // namespace
@@ -293,7 +300,7 @@ constexpr Signature kSignatures[] = {
 std::string_view ForeignFormat(std::string_view head) {
   const Head h(head.substr(0, kSignatureBytes));
   for (const Signature& s : kSignatures) {
-    if (h.Has(s.least) && h.Is(s.at, s.magic) && (s.test == nullptr || s.test(h))) {
+    if (h.Has(s.least) && h.Is(s.at, {s.magic, s.magic_size}) && (s.test == nullptr || s.test(h))) {
       return s.appears_as;
     }
   }
