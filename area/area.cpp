@@ -102,7 +102,10 @@ AreaResult RunArea(AreaHandler& handler) {
     if (!platform::IsRunOutput(again.name())) found.push_back(again.name());
   }
   if (!again.error().ok()) platform::RunError(again.error(), site::kSearchListings, "files.*");
-  std::vector<std::string> changed = ChangedListings(read, platform::IdentifyFile);
+  std::vector<std::string> changed =
+      ChangedListings(read, [](const std::string& name, platform::FileIdentity* id) {
+        return platform::IdentifyFile(name, id);
+      });
   for (std::string& name : AppearedListings(read, found)) changed.push_back(name);
   if (!changed.empty()) {
     // Nothing was deleted, so every new listing is newer than what it was joined from, and

@@ -4,13 +4,13 @@
 
 namespace reformat {
 
-std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined,
-                                         const IdentifyFn& identify) {
+std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined, IdentifyFn identify,
+                                         void* context) {
   std::vector<std::string> changed;
   for (const JoinedListing& listing : joined) {
     platform::FileIdentity now;
     // A listing that cannot be looked at cannot be shown unchanged either.
-    if (!identify(listing.name, &now).ok() || !(now == listing.joined)) {
+    if (!identify(context, listing.name, &now).ok() || !(now == listing.joined)) {
       changed.push_back(listing.name);
     }
   }

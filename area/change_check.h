@@ -1,7 +1,6 @@
 // The check before the replacement: is every joined listing still what was joined?
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,13 +17,26 @@ struct JoinedListing {
   platform::FileIdentity joined;
 };
 
-// Looks up the identity a name has now.
-using IdentifyFn = std::function<platform::Error(const std::string&, platform::FileIdentity*)>;
+// Looks up the identity a name has now; `context` is the caller's.
+using IdentifyFn = platform::Error (*)(void* context, const std::string& name,
+                                       platform::FileIdentity* identity);
 
 // Those of `joined` whose identity now (through `identify`) differs from the one joined, in the
 // order given: written to, replaced, removed, or no longer to be looked at.
-std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined,
-                                         const IdentifyFn& identify);
+std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined, IdentifyFn identify,
+                                         void* context);
+
+// The same with a callable `identify(name, identity)`: a plain function pointer behind it, not a
+// std::function, whose machinery costs BBSJOIN.EXE's code segment more.
+template <typename Fn>
+std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined, Fn identify) {
+  return ChangedListings(
+      joined,
+      [](void* context, const std::string& name, platform::FileIdentity* identity) {
+        return (*static_cast<Fn*>(context))(name, identity);
+      },
+      &identify);
+}
 
 // Those of `found` (the listings a search finds now) that are not among `joined`: made after
 // the run's search passed their place, the deletion would take them unjoined.

@@ -22,7 +22,7 @@ TEST(ChangeCheckTest, NamesEveryListingThatIsNotWhatWasJoined) {
       {"REPLACED", with([](auto& id) { id.index += 1; })},
       {"MOVED", with([](auto& id) { id.device += 1; })},
   };
-  const IdentifyFn identify = [&](const std::string& name, platform::FileIdentity* id) {
+  const auto identify = [&](const std::string& name, platform::FileIdentity* id) {
     if (name == "UNREADABLE") return platform::Error::FromErrno(EACCES);
     auto it = now.find(name);
     if (it == now.end()) return platform::Error::FromErrno(ENOENT);

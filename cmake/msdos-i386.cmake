@@ -16,7 +16,8 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # (no guard functions); one section per function so that --gc-sections drops what is unused.
 # Three arguments in registers (-mregparm=3): in 16-bit code each pushed 32-bit argument costs
 # an operand-size prefix, and BBSJOIN.EXE's code is 1.5 KB smaller so. The assembly routines
-# take theirs on the stack and are declared regparm(0). Small structures are returned in
+# take theirs on the stack and are declared regparm(0), but for msdos_intr, called most often,
+# which takes them in registers too. Small structures are returned in
 # registers (-freg-struct-return), among them the error value every file call returns.
 # The header-only parts of the C++ library (string_view, span, optional, array, string and
 # vector over operator new) work as they are, from the 32-bit multilib headers.

@@ -150,6 +150,34 @@ TEST(ListingKindTest, CutHeadersAreReadWithinTheirBounds) {
   }
 }
 
+TEST(ListingKindTest, AHeaderIsTakenOnceTheHeadHoldsWhatItsTestReads) {
+  // The bytes each real header's test reads: its magic, its fixed fields and, where a test
+  // follows a length or an offset (a name, a checksummed header, a colour table, the PE
+  // header), the bytes that leads to. Every shorter prefix is not the format, every longer one is.
+  const std::pair<std::string_view, std::size_t> needs[] = {
+      {"zip", 30},         {"empty zip", 20},   {"spanned zip", 34}, {"arj", 12},
+      {"lha level 0", 35}, {"lha level 2", 22}, {"rar 4", 7},        {"rar 5", 8},
+      {"zoo", 32},         {"arc", 29},         {"7z", 7},           {"ace", 14},
+      {"cab", 26},         {"tar", 512},        {"gzip", 10},        {"bzip2", 15},
+      {"empty bzip2", 10}, {"xz", 12},          {"compress", 8},     {"windows program", 132},
+      {"dos program", 28}, {"gif 89a", 22},     {"gif 87a", 30},     {"gif with comment", 21},
+      {"png", 8},          {"jpeg", 6},         {"pdf", 14},         {"old pdf", 16},
+  };
+  const std::vector<Sample> samples = RealHeaders();
+  ASSERT_EQ(std::size(needs), samples.size());
+  for (const Sample& sample : samples) {
+    std::size_t need = 0;
+    for (const auto& [what, bytes] : needs) {
+      if (what == sample.what) need = bytes;
+    }
+    ASSERT_NE(need, 0u) << sample.what;
+    for (std::size_t n = 0; n <= sample.head.size(); ++n) {
+      EXPECT_EQ(ForeignFormat(sample.head.substr(0, n)) == sample.want, n >= need)
+          << sample.what << " cut to " << n << " bytes";
+    }
+  }
+}
+
 TEST(ListingKindTest, DamagedHeadersAreNotTakenForTheFormat) {
   struct Case {
     const char* what;
@@ -176,6 +204,15 @@ TEST(ListingKindTest, DamagedHeadersAreNotTakenForTheFormat) {
        "\xDD\xFF\xFF\xFF"s},
       {"tar with a wrong checksum",
        Block(512, {{0, "FILE_ID.DIZ"}, {100, "0000644"}, {148, "007402\0 "s}, {257, "ustar"}})},
+      {"spanned zip needing version 6.4",
+       "PK\x07\x08PK\x03\x04\x40\x00\x00\x00\x08\x00|\x90\x90]\x8F\xC9\x8A\xB3"s
+       "\x0A\x00\x00\x00\x08\x00\x00\x00\x0B\x00\x00\x00"
+       "FILE_ID.DIZ"s},
+      {"ace of a file header",
+       "\x12\x34\x31\x00\x01\x00\x90**ACE**\x14\x14\x02\x00\x21\x5A\x6E\x2B"s},
+      {"cabinet of format 1.2", Block(40, {{0, "MSCF"}, {8, "\x40\x01"}, {24, "\x02\x01"}})},
+      {"dos program of no pages",
+       Block(0x90, {{0, "MZ\x2E\x01\x00\x00\x00\x00\x20\x00"s}, {0x3C, "\x80"}, {0x80, "PE"}})},
   };
   for (const Case& c : cases) EXPECT_EQ(ForeignFormat(c.head), "") << c.what;
 }

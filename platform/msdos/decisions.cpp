@@ -57,15 +57,28 @@ char UpperCase(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
-// Days from 1980-01-01 to the first of `month` in `year` (proleptic Gregorian).
-std::int32_t DaysBefore(int year, int month) {
+// Days from 1980-01-01 to the first of `month` in year 1980 + `years` (proleptic Gregorian).
+// A DOS date holds 1980 to 2107, where 2100 is the one leap year the rule of four gets wrong.
+std::uint32_t DaysBefore(std::uint32_t years, int month) {
   static constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  std::int32_t days = 0;
-  for (int y = 1980; y < year; ++y) {
-    days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
-  }
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  constexpr std::uint32_t k2100 = 2100 - 1980;
+  const std::uint32_t days = years * 365 + (years + 3) / 4 - (years > k2100 ? 1 : 0);
+  const bool leap = years % 4 == 0 && years != k2100;
   return days + kMonthStart[month - 1] + (leap && month > 2 ? 1 : 0);
+}
+
+// Seconds from 1980-01-01 to a DOS date and time.
+std::uint32_t DosSeconds(std::uint16_t date, std::uint16_t time) {
+  int month = (date >> 5) & 0x0F;
+  int day = date & 0x1F;
+  // Out-of-range fields (a damaged entry) are held to the nearest valid one, so that the
+  // result still grows with the date.
+  if (month < 1) month = 1;
+  if (month > 12) month = 12;
+  if (day < 1) day = 1;
+  // The last second a DOS stamp can hold (2107, every field at its most) is below 2^32.
+  const std::uint32_t days = DaysBefore(date >> 9, month) + day - 1;
+  return ((days * 24 + (time >> 11)) * 60 + ((time >> 5) & 0x3F)) * 60 + (time & 0x1F) * 2;
 }
 
 }  // namespace
@@ -113,27 +126,8 @@ std::uint8_t ClearingAttribute(std::uint8_t found) {
   return (found & 0x0F) == ((found >> 4) & 0x07) ? kLightGreyOnBlack : found;
 }
 
-namespace {
-
-// Seconds since 1980, in 32 bits up to the last date DOS can hold (2107): 64-bit arithmetic
-// costs code here.
-std::uint32_t DosDateTimeToSeconds(std::uint16_t date, std::uint16_t time) {
-  const int year = 1980 + (date >> 9);
-  int month = (date >> 5) & 0x0F;
-  int day = date & 0x1F;
-  // Out-of-range fields (a damaged entry) are held to the nearest valid one, so that the
-  // result still grows with the date.
-  if (month < 1) month = 1;
-  if (month > 12) month = 12;
-  if (day < 1) day = 1;
-  const std::uint32_t days = static_cast<std::uint32_t>(DaysBefore(year, month) + day - 1);
-  return ((days * 24 + (time >> 11)) * 60 + ((time >> 5) & 0x3F)) * 60 + (time & 0x1F) * 2;
-}
-
-}  // namespace
-
 std::int64_t DosDateTimeToNs(std::uint16_t date, std::uint16_t time) {
-  return std::int64_t{DosDateTimeToSeconds(date, time)} * 1000000000;
+  return static_cast<std::int64_t>(std::uint64_t{DosSeconds(date, time)} * 1000000000u);
 }
 
 std::uint16_t PackDosDate(int year, int month, int day) {
@@ -146,10 +140,11 @@ std::uint16_t PackDosTime(int hour, int minute, int second) {
 
 bool StampIsStale(std::uint16_t date, std::uint16_t time, std::uint16_t now_date,
                   std::uint16_t now_time, int hours) {
-  const std::uint32_t made = DosDateTimeToSeconds(date, time);
-  const std::uint32_t now = DosDateTimeToSeconds(now_date, now_time);
+  const std::uint32_t made = DosSeconds(date, time);
+  const std::uint32_t now = DosSeconds(now_date, now_time);
+  // In seconds, 32 bits: the same answer as in nanoseconds, without 64-bit arithmetic.
   const std::uint32_t age = now > made ? now - made : made - now;
-  return age >= static_cast<std::uint32_t>(hours) * 3600;
+  return std::int64_t{age} >= std::int64_t{hours} * 3600;
 }
 
 std::optional<std::string> CommandTailBlock(std::string_view tail) {

@@ -128,6 +128,33 @@ TEST(DosServicesTest, DirectoryTimesCountFrom1980AndGrowWithTheDate) {
   for (std::size_t i = 1; i < std::size(moments); ++i) EXPECT_LT(moments[i - 1], moments[i]) << i;
 }
 
+// Every DOS date, 1980 to 2107, against days counted one by one with the whole Gregorian rule
+// in 64 bits: the shortcut for the leap years and the 32-bit seconds must agree with it.
+TEST(DosServicesTest, DirectoryTimesAgreeWithTheCalendarOnEveryDate) {
+  constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  auto leap = [](int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); };
+  std::int64_t days_before_year = 0;
+  for (int year = 1980; year <= 2107; ++year) {
+    for (int month = 0; month <= 15; ++month) {
+      const int m = month < 1 ? 1 : month > 12 ? 12 : month;
+      std::int64_t days_before_month = days_before_year;
+      for (int k = 1; k < m; ++k) days_before_month += kMonthDays[k - 1] + (k == 2 && leap(year));
+      for (int day = 0; day <= 31; ++day) {
+        const std::uint16_t date =
+            static_cast<std::uint16_t>(((year - 1980) << 9) | month << 5 | day);
+        for (const std::uint16_t time : {0x0000, 0xBF7D, 0xFFFF}) {
+          const std::int64_t seconds = (days_before_month + (day < 1 ? 1 : day) - 1) * 86400 +
+                                       (time >> 11) * 3600 + ((time >> 5) & 0x3F) * 60 +
+                                       (time & 0x1F) * 2;
+          ASSERT_EQ(DosDateTimeToNs(date, time), seconds * 1000000000)
+              << year << "-" << month << "-" << day << " " << time;
+        }
+      }
+    }
+    days_before_year += leap(year) ? 366 : 365;
+  }
+}
+
 TEST(DosServicesTest, CommandTails) {
   EXPECT_EQ(CommandTailBlock("/C del Files.* > NUL"), "\x15 /C del Files.* > NUL\r"s);
   EXPECT_EQ(CommandTailBlock(" /C x"), "\x05 /C x\r"s);  // a leading blank is not doubled

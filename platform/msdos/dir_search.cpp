@@ -51,7 +51,8 @@ bool Wanted(const msdos::FindData& data, std::string_view base, std::string* nam
 int DirSearch::FindFirst(std::string_view base) {
   Restart(base);
   handle_ = new Handle{};
-  const std::string pattern = base_ + ".*" + '\0';
+  std::string pattern = base_;  // appended to, for the reason Asciiz is
+  pattern.append(".*\0", 3);
   const int status = Find(&pattern, handle_->dta, &error_);
   if (status != 0) {
     End();

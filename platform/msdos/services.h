@@ -69,7 +69,10 @@ bool Truename(std::string_view name, char (&out)[128]);
 
 // `name` as an ASCIIZ string for a DOS call.
 inline std::string Asciiz(const std::string& name) {
-  return name + '\0';
+  // Not name + '\0': that brings in the string's code for appending n copies of a byte.
+  std::string z = name;
+  z.push_back('\0');
+  return z;
 }
 
 }  // namespace platform::msdos

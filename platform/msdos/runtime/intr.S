@@ -12,11 +12,9 @@ msdos_intr:
         pushl   %edi
         pushw   %ds
         pushw   %es
-        // SP+0 es, +2 ds, +4 edi, +8 esi, +12 ebx, +16 ebp, +20 return, +24 number, +28 regs
-        movw    %sp, %bp
-        movb    24(%bp), %al
+        // The number in EAX, `regs` in EDX (regparm 3: no stack arguments at each call).
         movb    %al, %cs:.Lnumber
-        movw    28(%bp), %bx
+        movw    %dx, %bx
         pushw   %bx
         movw    16(%bx), %es
         movw    0(%bx), %ax

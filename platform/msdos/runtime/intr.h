@@ -59,8 +59,8 @@ struct Regs {
 // Raises software interrupt `number` with every register of `regs` loaded (AX, BX, CX, DX, SI,
 // DI, BP, DS, ES) and stores them and the flags back. Not reentrant: it must not be called
 // from an interrupt handler. Interrupts that leave the flags on the stack (25h, 26h) are not
-// supported.
-extern "C" __attribute__((regparm(0))) void msdos_intr(int number, Regs* regs);
+// supported. Its arguments come in registers, so that none of its many calls pushes them.
+extern "C" __attribute__((regparm(3))) void msdos_intr(int number, Regs* regs);
 inline void Intr(std::uint8_t number, Regs& regs) {
   msdos_intr(number, &regs);
 }
