@@ -18,7 +18,7 @@
 namespace reformat {
 
 int RunBatch(BatchOptions options) {
-  SplitListingOperands(&options);
+  if constexpr (kListingOperands) SplitListingOperands(&options);
   platform::ReportFileSizeLimitAsDiskFull();
   platform::CatchStopSignals();
   BatchLog out(options.recursive && platform::StandardErrorIsTerminal(), options.log);
@@ -47,7 +47,9 @@ int RunBatch(BatchOptions options) {
     BatchTotals area;
     auto work = [&] {
       EnterArea(options, path, ids, i);
-      WorkInArea(options, OnlyListingOf(options, ids, i), out, area, &bytes);
+      static const std::string kDirectory;
+      WorkInArea(options, kListingOperands ? OnlyListingOf(options, ids, i) : kDirectory, out, area,
+                 &bytes);
     };
     if (const std::optional<platform::StepFailure> failure = platform::RunGuarded(work)) {
       // A listing put in place stays there, whatever failed afterwards.

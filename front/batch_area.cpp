@@ -10,6 +10,7 @@
 #include "area/run_lock.h"
 #include "area/sites.h"
 #include "front/batch_plan.h"
+#include "front/batch_walk.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
 #include "platform/file_identity.h"
@@ -22,7 +23,7 @@ namespace {
 // A listing left as it is: joined already, or not the one an operand named.
 void NoteNotJoined(BatchLog& out, BatchTotals& totals, const Planned& p, bool dry_run,
                    bool copied = false) {
-  if (p.other) {
+  if (kListingOperands && p.other) {
     out.Line("Left as it is: " + platform::EscapeName(p.name) + " (not the listing named)");
   } else {
     NoteAlreadyJoined(out, totals, p.name, p.plan.action, dry_run, copied);
@@ -34,15 +35,20 @@ class BatchArea : public AreaHandler {
  public:
   BatchArea(const BatchOptions& options, bool only, std::vector<Planned>& planned, BatchLog& out,
             BatchTotals& totals)
-      : options_(options), only_(only), planned_(planned), out_(out), totals_(totals) {}
+      : options_(options),
+        only_(kListingOperands && only),
+        planned_(planned),
+        out_(out),
+        totals_(totals) {}
 
   ListingPlan Found(const std::string& name) override { return Plan(name); }
   ListingPlan Plan(const std::string& name) override {
     if (const Planned* p = PlannedFor(name)) return p->plan;
     // New since the survey: looked at now, and kept as it is unless it can be joined safely.
-    Planned p{name, {}, {}, false, only_};
-    if (only_ || (p.survey = SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)),
-                  !PlanListing(options_, &p))) {
+    Planned p{name, {}, {}, false, kListingOperands && only_};
+    if ((kListingOperands && only_) ||
+        (p.survey = SurveyListing(name, options_.strip_hyphens, WholeSurvey(options_)),
+         !PlanListing(options_, &p))) {
       p.plan.action = ListingAction::kKeep;
     }
     planned_.push_back(p);
@@ -115,7 +121,8 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
   platform::DirLock lock;
   if (LockRunDirectory(&lock)) out.Line(StaleLockLine());
   std::vector<Planned> planned;
-  BatchArea area(options, !only.empty(), planned, out, totals);
+  const bool one = kListingOperands && !only.empty();
+  BatchArea area(options, one, planned, out, totals);
   // Before the survey, so that a listing put back is surveyed (and kept) like any other. A dry
   // run changes nothing, so it cannot complete anything either.
   if (!options.dry_run) CompleteLeftOvers(area);
@@ -135,7 +142,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     }
     if (!search.error().ok()) platform::RunError(search.error(), site::kSearchListings, "files.*");
   }
-  if (!only.empty()) {
+  if (one) {
     bool named = false;
     for (Planned& p : planned) {
       p.other = !platform::NamesAreOne(p.name, only);
@@ -151,7 +158,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     return;
   }
   for (Planned& p : planned) {
-    if (p.other) continue;
+    if (kListingOperands && p.other) continue;
     p.survey = SurveyListing(p.name, options.strip_hyphens, WholeSurvey(options));
     // The listing's size: the survey stops once the plan is known, often short of the end.
     platform::FileIdentity id;

@@ -55,7 +55,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
   // Each list takes its memory once and gives it back as soon as it can: where the heap is what
   // one 64 KiB segment leaves, a tree of hundreds of areas fits only so.
   for (const std::string& top : options.dirs) {
-    const bool only = !options.only[&top - options.dirs.data()].empty();
+    const bool only = kListingOperands && !options.only[&top - options.dirs.data()].empty();
     std::vector<std::string> found;
     // The list of areas is what fills memory, on MS-DOS at a few hundred of them.
     walk = {&out, &totals, &top, &found, options.dry_run};
