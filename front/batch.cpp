@@ -11,6 +11,7 @@
 #include "front/batch_walk.h"
 #include "platform/batch_signals.h"
 #include "platform/directory.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "platform/guarded_step.h"
 #include "platform/runerror.h"
@@ -20,6 +21,7 @@ namespace reformat {
 int RunBatch(const BatchOptions& options) {
   platform::ReportFileSizeLimitAsDiskFull();
   platform::CatchStopSignals();
+  platform::SetTextDisplay(platform::SystemTextDisplay(options.codepage));
   BatchLog out(options.recursive && platform::StandardErrorIsTerminal());
   BatchTotals totals;
   platform::SavedDirectory start;
@@ -41,7 +43,7 @@ int RunBatch(const BatchOptions& options) {
     }
     const std::string& path = areas[i];
     ++totals.directories;
-    out.Line("Directory: " + platform::EscapeName(path));
+    out.Line("Directory: " + platform::ShowText(path));
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;
     auto work = [&] {

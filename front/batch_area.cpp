@@ -12,6 +12,7 @@
 #include "front/batch_plan.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/display.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -44,25 +45,25 @@ class BatchArea : public AreaHandler {
     ++totals_.joined;
     for (const Planned& p : planned_) {
       if (p.name == name)
-        out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
+        out_.Line(StatusText(platform::ShowText(name)) + "Done." +
                   (p.by_auto ? " (" + AutoNote(p) + ")" : ""));
     }
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
     if (how == Completion::kInterruptedRun) ++totals_.completed;
-    out_.Line(CompletedLine(platform::EscapeName(name), how));
+    out_.Line(CompletedLine(platform::ShowText(name), how));
   }
   void BeforeReplacement() override {}
   void CommandProcessorNotStarted(const std::string& line) override {
-    out_.Line(platform::EscapeName(line));
+    out_.Line(platform::ShowText(line));
   }
   void NotReplaced(const std::string& name) override {
     ++totals_.not_replaced;
-    out_.Line(NotReplacedLine(platform::EscapeName(name)));
+    out_.Line(NotReplacedLine(platform::ShowText(name)));
   }
   void Changed(const std::string& name) override {
-    out_.Line(ChangedLine(platform::EscapeName(name)));
+    out_.Line(ChangedLine(platform::ShowText(name)));
   }
 
  private:
@@ -93,7 +94,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
   if (!options.dry_run) CompleteLeftOvers(area);
   // Passed over by the search, so said here: the sysop may have meant it as a listing.
   for (const std::string& name : platform::LinksNamed("files")) {
-    out.Line("Skipped: " + platform::EscapeName(name) + " (a symbolic link, never followed)");
+    out.Line("Skipped: " + platform::ShowText(name) + " (a symbolic link, never followed)");
   }
   {
     platform::DirSearch search;
@@ -108,7 +109,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     *bytes += p.survey.bytes;
     if (!PlanListing(options, &p)) {
       ambiguous = true;
-      out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +
+      out.Line("Ambiguous separator: " + platform::ShowText(p.name) + " (" +
                AmbiguityReason(p.survey, DisagreeingStarts(p)) + ")");
     }
   }

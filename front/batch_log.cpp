@@ -2,6 +2,7 @@
 
 #include "area/sites.h"
 #include "platform/batch_signals.h"
+#include "platform/display.h"
 #include "platform/write_all.h"
 
 namespace reformat {
@@ -57,14 +58,14 @@ void BatchLog::ClearProgress() {
 }
 
 std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run) {
-  std::string line = "Already joined: " + platform::EscapeName(name);
+  std::string line = "Already joined: " + platform::ShowText(name);
   if (action == ListingAction::kKeep) return line + " (left as it is)";
   return line + (dry_run ? " (a line end would be added after its last line)"
                          : " (a line end added after its last line)");
 }
 
 std::string CtrlZDroppedLine(const std::string& name) {
-  return "Ctrl-Z inside: " + platform::EscapeName(name) +
+  return "Ctrl-Z inside: " + platform::ShowText(name) +
          " (dropped; the text behind it is part of the listing)";
 }
 

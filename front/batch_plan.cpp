@@ -10,6 +10,7 @@
 #include "area/file_source.h"
 #include "area/listing_buffers.h"
 #include "area/sites.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "rules/join.h"
 #include "rules/line_reader.h"
@@ -119,7 +120,7 @@ void ForEachLine(const std::string& name, Fn line) {
 
 // `text` as the log shows it after a label: escaped, cut to the screen.
 std::string Shown(std::string_view text) {
-  std::string shown = platform::EscapeName(text);
+  std::string shown = platform::ShowText(text);
   if (shown.size() > kShownColumns) shown.resize(kShownColumns);
   return shown;
 }
@@ -206,7 +207,7 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   for (const ListingSurvey::SeparatorCount& kind : survey.separators) {
     if (kind.lines == 0) break;
     reason += "\"" +
-              platform::EscapeName(std::string_view(reinterpret_cast<const char*>(&kind.word), 1)) +
+              platform::ShowText(std::string_view(reinterpret_cast<const char*>(&kind.word), 1)) +
               "\" " + std::to_string(kind.lines) + ", ";
   }
   if (survey.other_separators > 0) {
@@ -217,7 +218,7 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
     reason += i == 0 ? "; look at line " : ", line ";
     reason += std::to_string(named[i]) + " \"" +
-              platform::EscapeName(std::string_view(starts[i]).substr(0, kStartBytes)) +
+              platform::ShowText(std::string_view(starts[i]).substr(0, kStartBytes)) +
               (starts[i].size() > kStartBytes ? "...\"" : "\"");
   }
   return reason;
@@ -228,7 +229,7 @@ void ShowDryRun(BatchLog& out, const Planned& p) {
   ChangedEntries changed;
   CountingBytes counted;
   const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);
-  out.Line("Would join: " + platform::EscapeName(p.name) + " (entries " +
+  out.Line("Would join: " + platform::ShowText(p.name) + " (entries " +
            std::to_string(p.survey.entries) + ", continuation lines " +
            std::to_string(p.survey.continuations) + ", bytes " + std::to_string(p.survey.bytes) +
            " before, " + std::to_string(counted.bytes) + " after" +

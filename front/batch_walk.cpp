@@ -6,6 +6,7 @@
 #include "area/check.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
+#include "platform/display.h"
 #include "platform/runerror.h"
 
 namespace reformat {
@@ -43,7 +44,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
               platform::ListDirectory(dir, &entries, identify ? &self : nullptr, WalkNeeds);
           !e.ok()) {
         ++totals.directories;
-        out.Line("Directory: " + platform::EscapeName(dir));
+        out.Line("Directory: " + platform::ShowText(dir));
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }

@@ -4,6 +4,7 @@
 #include "front/batch.h"
 #include "front/options.h"
 #include "front/run.h"
+#include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/runerror.h"
 #include "platform/write_all.h"
@@ -32,9 +33,9 @@ int main(int argc, char** argv) {
                  ? 0
                  : 1;
     case reformat::Command::kUsageError:
-      (void)platform::WriteAll(platform::MessageOutput(),
-                               "bbsjoin: " + platform::EscapeName(parsed.error) +
-                                   platform::LineEnd() + Usage(dos_habits));
+      (void)platform::WriteAll(
+          platform::MessageOutput(),
+          "bbsjoin: " + platform::ShowText(parsed.error) + platform::LineEnd() + Usage(dos_habits));
       return reformat::kUsageExitCode;
     case reformat::Command::kBatch:
       break;

@@ -9,6 +9,16 @@ namespace {
 
 constexpr std::string_view kSeparator = "--separator=";
 constexpr std::string_view kStripHyphens = "--strip-hyphens=";
+constexpr std::string_view kCodePage = "--codepage=";
+
+// The code page named by a --codepage value, as listed in the usage text.
+std::optional<platform::CodePage> CodePageNamed(std::string_view value) {
+  static constexpr std::string_view kNames[] = {"auto", "437", "850", "866", "1252", "utf-8"};
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (value == kNames[i]) return static_cast<platform::CodePage>(i);
+  }
+  return std::nullopt;
+}
 
 std::optional<bool> YesNo(std::string_view value) {
   if (value == "yes") return true;
@@ -57,6 +67,7 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
   BatchOptions& options = parsed.options;
   std::optional<SeparatorChoice> separator;
   std::optional<bool> strip;
+  std::optional<platform::CodePage> codepage;
   bool only_dirs = false;
   for (const std::string& arg : args) {
     const std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
@@ -81,6 +92,11 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
       const std::string_view value = a.substr(kStripHyphens.size());
       strip = YesNo(value);
       if (!strip) return Usage("--strip-hyphens wants yes or no, not '" + std::string(value) + "'");
+    } else if (a.starts_with(kCodePage)) {
+      if (codepage) return Usage("--codepage given twice");
+      codepage = CodePageNamed(a.substr(kCodePage.size()));
+      if (!codepage) return Usage("--codepage wants auto, 437, 850, 866, 1252 or utf-8");
+      options.codepage = *codepage;
     } else if (a == "--recursive") {
       if (options.recursive) return Usage("--recursive given twice");
       options.recursive = true;
@@ -104,7 +120,7 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
   static constexpr const char* kLines[] = {
       "usage: bbsjoin                      (the dialogue at the terminal)",
       "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]",
-      "               [--dry-run] [--] [DIR...]",
+      "               [--dry-run] [--codepage=CP] [--] [DIR...]",
       "       bbsjoin --help | --version",
       "Joins the listings (files.*) of each DIR, or of the current directory, without",
       "questions. A separator answer of yes drops the first word (a separator such as",
@@ -112,7 +128,10 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "directory as it is when it cannot tell. A strip-hyphens answer of yes joins a",
       "word split by a hyphen at a line's end. --recursive takes every directory",
       "below each DIR that holds a listing; --dry-run writes nothing and shows what",
-      "the join would do, with the first entries changed, before and after.",
+      "the join would do: the first entries changed, before and after, and the words",
+      "the join drops. --codepage=auto|437|850|866|1252|utf-8 names the listings'",
+      "code page for what is shown (auto: a line of valid UTF-8 as UTF-8, any other",
+      "in code page 437, on Windows the OEM code page).",
       "Exit codes: 0 all done; 1 a listing not replaced or a directory left untouched;",
       "2 to 162 the DOS error number of the first failure (11 not a listing, 33",
       "another run holds the directory); 64 a usage error; 203 out of memory",

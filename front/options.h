@@ -1,11 +1,14 @@
 // The command line of batch mode: bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no
-// [--recursive] [--dry-run] [DIR...], or --help, or --version.
+// [--recursive] [--dry-run] [--codepage=auto|437|850|866|1252|utf-8] [DIR...], or --help, or
+// --version.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/display.h"
 
 namespace reformat {
 
@@ -19,6 +22,7 @@ struct BatchOptions {
   bool strip_hyphens = false;
   bool recursive = false;
   bool dry_run = false;
+  platform::CodePage codepage = platform::CodePage::kAuto;  // the listings' code page, as shown
   std::vector<std::string> dirs;  // in the order given; "." when none was given
 };
 

@@ -79,12 +79,32 @@ TEST(ParseArgsTest, UsageErrors) {
       {"--recursive", "--separator=yes", "--strip-hyphens=no", "--recursive"},  // twice
       {"--separator=yes", "--strip-hyphens=no", "--recurse"},                   // unknown option
       {"--separator=yes", "--strip-hyphens=no", "-r"},                          // no short options
+      {"--separator=yes", "--strip-hyphens=no", "--codepage=cp437"},            // unknown page
+      {"--separator=yes", "--strip-hyphens=no", "--codepage=437", "--codepage=866"},  // twice
   };
   for (const std::vector<std::string>& args : cases) {
     const ParsedArgs parsed = Parse(args);
     EXPECT_EQ(parsed.command, Command::kUsageError) << args.back();
     EXPECT_FALSE(parsed.error.empty()) << args.back();
   }
+}
+
+TEST(ParseArgsTest, CodePageNamesTheListingsCodePage) {
+  using platform::CodePage;
+  const std::pair<const char*, CodePage> cases[] = {
+      {"auto", CodePage::kAuto}, {"437", CodePage::k437},   {"850", CodePage::k850},
+      {"866", CodePage::k866},   {"1252", CodePage::k1252}, {"utf-8", CodePage::kUtf8},
+  };
+  for (const auto& [name, page] : cases) {
+    const ParsedArgs parsed =
+        Parse({"--separator=no", "--strip-hyphens=no", std::string("--codepage=") + name});
+    ASSERT_EQ(parsed.command, Command::kBatch) << name << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.codepage, page) << name;
+  }
+  EXPECT_EQ(Parse({"--separator=no", "--strip-hyphens=no"}).options.codepage, CodePage::kAuto);
+  const ParsedArgs dos = ParseArgs(
+      std::vector<std::string>{"--separator=no", "--strip-hyphens=no", "--CODEPAGE=UTF-8"}, true);
+  EXPECT_EQ(dos.options.codepage, CodePage::kUtf8) << dos.error;
 }
 
 TEST(ParseArgsTest, HelpAndVersionStandAlone) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/display.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -38,27 +39,8 @@ std::string FormatRunError(int code, Location where) {
   return line;
 }
 
-std::string EscapeName(std::string_view name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const char next = i + 1 < name.size() ? name[i + 1] : '\0';
-    if (c == '\\' && (next == 'x' || next == '\\')) {
-      // So that a name holding the text "\x0A" cannot read like a newline; a lone backslash,
-      // a path's separator on MS-DOS and Windows, stays as the sysop wrote it.
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      AppendDigits(&out, c, 16, 2);
-    }
-  }
-  return out;
-}
-
 std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
-  return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + LineEnd();
+  return "bbsjoin: " + ShowText(subject) + ": " + std::string(reason) + LineEnd();
 }
 
 void SetFailureCleanup(void (*cleanup)()) {

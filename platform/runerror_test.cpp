@@ -22,10 +22,6 @@ TEST(RunErrorTest, ErrorLineEscapesControlBytes) {
             std::string("bbsjoin: FILES.BBS: Permission denied") + LineEnd());
   EXPECT_EQ(FormatErrorLine("files.\x1b[2J\xff", "No such file or directory"),
             std::string("bbsjoin: files.\\x1B[2J\\xFF: No such file or directory") + LineEnd());
-  // A backslash before an x or a backslash is doubled: the text "\x0A" and a newline byte
-  // stay apart, and so do one backslash and two; a path's lone separator stays as it is.
-  EXPECT_EQ(EscapeName("a\\x0A\n\\"), "a\\\\x0A\\x0A\\");
-  EXPECT_EQ(EscapeName("C:\\BBS\\\\x\\"), "C:\\BBS\\\\\\\\x\\");
 }
 
 struct Handed {
