@@ -143,6 +143,7 @@ void WorkInArea(const BatchOptions& options, BatchLog& out, BatchTotals& totals,
     for (const Planned& p : planned) NoteAlreadyJoined(out, totals, p.name);
     return;
   }
+  for (const Planned& p : planned) WarnOfDroppedWords(out, p);
   RunArea(area);
 }
 

@@ -24,8 +24,8 @@ struct Planned {
 // read once more only). A foreign file or a failed operation goes through platform::RunError.
 ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool whole);
 
-// Whether a survey must count everything: auto decides the separator from the counts, and a
-// dry run shows them.
+// Whether a survey must count everything: auto decides the separator from the counts, a dry
+// run shows them, and separator mode warns of the words it drops.
 bool WholeSurvey(const BatchOptions& options);
 
 // Plans one listing from its survey; false when its separator is ambiguous under auto.
@@ -44,9 +44,16 @@ LineStarts DisagreeingStarts(const Planned& p);
 // disagreeing line's number with the start of its text, escaped and cut short.
 std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts = {});
 
-// A dry run's report of a listing: its counts, then the first few entries the join changes
-// (those with continuation lines), each line as it stands and the entry as it would read.
+// A dry run's report of a listing: its counts, why it would become one line when it has no
+// entry line, the first words and hyphens the join drops, then the first few entries the join
+// changes (those with continuation lines), each line as it stands and the entry as it would
+// read, wrapped at the terminal's width (80 without one): up to kRows rows each, else the
+// first rows, "..." and the last row, so that the entry's end is on screen.
 void ShowDryRun(BatchLog& out, const Planned& p);
+
+// Before a run: a "Drops words:" line for a listing whose join in separator mode drops words
+// that are no separator, or separator words of more than one kind.
+void WarnOfDroppedWords(BatchLog& out, const Planned& p);
 
 // Closes the listing a failed survey or dry run left open (errors are ignored).
 void CloseSurveyedListing();
