@@ -8,6 +8,8 @@
 #include "area/area.h"
 #include "front/batch_log.h"
 #include "front/options.h"
+#include "rules/join.h"
+#include "rules/line_reader.h"
 #include "rules/survey.h"
 
 namespace reformat {
@@ -54,6 +56,29 @@ void ShowDryRun(BatchLog& out, const Planned& p);
 // Before a run: a "Drops words:" line for a listing whose join in separator mode drops words
 // that are no separator, or separator words of more than one kind.
 void WarnOfDroppedWords(BatchLog& out, const Planned& p);
+
+// Each separator word the survey counted, with its lines: "\"|\" 5120, \"+\" 3", and
+// "other separators N" for those past the kinds it tells apart.
+std::string SeparatorCounts(const ListingSurvey& survey);
+
+// `first "word" at line N`: the first continuation line whose first word, which separator mode
+// drops, is no separator (the word shown cut short).
+std::string FirstPlainWord(const Planned& p);
+
+// For the dry run's look at the entries: joins listing `name` into `sink`, telling `observer`,
+// and returns whether the join dropped a Ctrl-Z.
+bool JoinInto(const std::string& name, JoinFlags flags, ByteSink* sink, JoinObserver* observer);
+
+// Calls `line(context, number, head)` for each line of listing `name` read by the join's own
+// line reader (numbers from 1, as the survey counts them; `head` at most `cap` bytes), until it
+// returns false.
+void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line, void* context);
+
+// Calls `piece(context, p, n, ends_line)` for each piece of a line of listing `name`, as the
+// join's own line reader cuts them (`ends_line` when the line ends behind it), until it returns
+// false; a last line without a line end gets no piece that ends it.
+using LinePieceFn = bool (*)(void* context, const char* p, std::size_t n, bool ends_line);
+void ReadListingPieces(const std::string& name, LinePieceFn piece, void* context);
 
 // Closes the listing a failed survey or dry run left open (errors are ignored).
 void CloseSurveyedListing();

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include <cstdint>
+
 #include "platform/runerror.h"
 
 namespace platform {
@@ -52,14 +54,6 @@ bool ShownChars::Next(std::string* out, int* columns) {
   return true;
 }
 
-std::string ShowText(std::string_view text) {
-  std::string out;
-  ShownChars chars(text);
-  for (int columns = 0; chars.Next(&out, &columns);) {
-  }
-  return out;
-}
-
 std::string ShowText(std::string_view text, std::size_t columns) {
   std::string out;
   std::string next;
@@ -71,6 +65,10 @@ std::string ShowText(std::string_view text, std::size_t columns) {
     out += next;
   }
   return out;
+}
+
+std::string ShowText(std::string_view text) {
+  return ShowText(text, SIZE_MAX);
 }
 
 }  // namespace platform

@@ -213,7 +213,8 @@ void SurveyScanner::EndLine() {
     }
     ++survey.continuations;
   }
-  if (counts_ && strip_hyphens_) {
+  // Only the dry run shows these, and MS-DOS's shows the run's warning instead.
+  if (!build::kSmallSegment && counts_ && strip_hyphens_) {
     if (s_.hyphen_before && Continues(kind)) {
       ++survey.hyphens_glued;
       if (!s_.hyphen_word_before) ++survey.hyphens_glued_separator;

@@ -38,7 +38,8 @@ struct ListingSurvey {
   bool separators_differ = false;  // another separator word was seen too
   // With hyphen stripping, the final hyphens that glue the next line on: without separator
   // mode, and with it (where a continuation line behind the first entry that is a hyphen
-  // alone is a separator word, and keeps no hyphen).
+  // alone is a separator word, and keeps no hyphen). Not counted where the code must fit one
+  // segment (MS-DOS), whose dry run does not show them.
   std::uint32_t hyphens_glued = 0;
   std::uint32_t hyphens_glued_separator = 0;
   bool ctrl_z_dropped = false;  // a Ctrl-Z had text behind it: the join drops it
