@@ -23,6 +23,8 @@ int RunBatch(const BatchOptions& options) {
   platform::CatchStopSignals();
   platform::SetTextDisplay(platform::SystemTextDisplay(options.codepage));
   BatchLog out(options.recursive && platform::StandardErrorIsTerminal());
+  out.set_colour(options.colour == ColourChoice::kAlways ||
+                 (options.colour == ColourChoice::kAuto && platform::OutputTakesColour()));
   BatchTotals totals;
   platform::SavedDirectory start;
   if (const platform::Error e = start.Save(); !e.ok()) {

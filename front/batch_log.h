@@ -47,6 +47,9 @@ class BatchLog {
   // True once a write found its pipe closed by the reader: nothing more is written, and the
   // batch takes it for a stop request.
   bool closed() const { return closed_; }
+  // Whether lines may mark text with colour sequences (--color).
+  bool colour() const { return colour_; }
+  void set_colour(bool colour) { colour_ = colour; }
 
  private:
   // Writes `text` to `handle`, unless closed(); returns its failure, other than a closed pipe.
@@ -55,6 +58,7 @@ class BatchLog {
   bool progress_;
   bool closed_ = false;
   bool shown_ = false;
+  bool colour_ = false;
 };
 
 // The line that says listing `name` is left as it is (kKeep), or gets (or in a dry run would

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "rules/line_rules.h"
 
 namespace reformat {
 
@@ -61,20 +62,39 @@ class ShownSink : public ByteSink {
   const ChangedEntries& changed_;
 };
 
-// `text`'s characters as shown, wrapped into rows of `columns` columns, never inside one.
-std::vector<std::string> Wrap(std::string_view text, bool utf8, std::size_t columns) {
+// Byte ranges [first, second) of a line that the join drops, to be marked.
+using Marks = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// The colour sequences that mark what the join drops, and end the mark.
+constexpr std::string_view kMarkOn = "\x1b[1;31m";
+constexpr std::string_view kMarkOff = "\x1b[m";
+
+// `text`'s characters as shown, wrapped into rows of `columns` columns, never inside one; the
+// characters that begin inside `marks` are marked, row by row.
+std::vector<std::string> Wrap(std::string_view text, bool utf8, std::size_t columns,
+                              const Marks& marks = {}) {
   std::vector<std::string> rows(1);
   std::size_t used = 0;
   std::string next;
+  bool open = false;
   platform::ShownChars chars(text, utf8);
-  for (int width = 0; chars.Next(&next, &width); next.clear()) {
+  for (int width = 0;; next.clear()) {
+    const std::size_t at = chars.position();
+    if (!chars.Next(&next, &width)) break;
+    const bool marked = std::any_of(marks.begin(), marks.end(),
+                                    [at](const auto& m) { return at >= m.first && at < m.second; });
     if (used > 0 && used + static_cast<std::size_t>(width) > columns) {
+      if (open) rows.back() += kMarkOff;
       rows.emplace_back();
       used = 0;
+      open = false;
     }
+    if (marked != open) rows.back() += marked ? kMarkOn : kMarkOff;
+    open = marked;
     rows.back() += next;
     used += static_cast<std::size_t>(width);
   }
+  if (open) rows.back() += kMarkOff;
   return rows;
 }
 
@@ -103,11 +123,11 @@ std::string LastRow(std::string_view text, bool utf8, std::size_t columns) {
 }
 
 // The rows of `line` shown in `columns` columns: all of them up to kRows, else the first
-// kRows - 2, "...", and the last.
-std::vector<std::string> Rows(const KeptLine& line, std::size_t columns) {
+// kRows - 2, "...", and the last; `marks` are marked in the first rows.
+std::vector<std::string> Rows(const KeptLine& line, std::size_t columns, const Marks& marks = {}) {
   const bool whole = line.size == line.head.size();
   const bool utf8 = platform::ShowsAsUtf8(line.head, !whole);
-  std::vector<std::string> rows = Wrap(line.head, utf8, columns);
+  std::vector<std::string> rows = Wrap(line.head, utf8, columns, marks);
   if (whole && rows.size() <= kRows) return rows;
   rows.resize(std::min(rows.size(), kRows - 2));
   rows.emplace_back("...");
@@ -125,6 +145,37 @@ void ShowRows(BatchLog& out, const char* label, const std::vector<std::string>& 
   }
 }
 
+// What the join drops of `line`, an entry's line before its `last`: a first word that
+// separator mode drops behind the first entry (`drop_word`), a final hyphen that glues the
+// next line on, a lone hyphen. A line kept only in part is looked at in that part, its final
+// hyphen not at all.
+Marks Dropped(const KeptLine& line, bool last, bool drop_word, JoinFlags flags) {
+  Marks marks;
+  const char* const p = line.head.data();
+  const char* q = p + line.head.size();
+  const bool whole = line.size == line.head.size();
+  while (whole && q > p && q[-1] == kBlank) --q;
+  const auto at = [p](const char* c) { return static_cast<std::size_t>(c - p); };
+  const LineKind kind = KindOf(q > p ? *p : kBlank, at(q), flags.strip_hyphens);
+  if (kind == LineKind::kLoneHyphen) return {{0, at(q)}};
+  Piece piece{Piece::kText, p};
+  if (kind == LineKind::kContinuation) {
+    piece = ContinuationPiece(p, q, flags.separator_mode && drop_word);
+    const char* word = p;
+    while (word < q && *word == kBlank) ++word;
+    const char* word_end = word;
+    while (word_end < q && *word_end != kBlank) ++word_end;
+    if (piece.kind == Piece::kBlankOnly || piece.from > word) {
+      marks.emplace_back(at(word), at(word_end));
+    }
+  }
+  if (whole && !last && piece.kind == Piece::kText &&
+      EndsInHyphen(piece.from, q, flags.strip_hyphens)) {
+    marks.emplace_back(at(q) - 1, at(q));
+  }
+  return marks;
+}
+
 // Keeps the lines of the entries shown, as ReadListingPieces hands them over.
 struct EntryLines {
   explicit EntryLines(const ChangedEntries& c) : changed(c) {}
@@ -138,6 +189,7 @@ struct EntryLines {
       if (number >= e.line && number < end &&
           (number < e.line + kFirstLines || number + 1 == end || e.lines <= kFirstLines + 2)) {
         before[i].push_back(line);
+        numbers[i].push_back(number);
       }
     }
     line = KeptLine();
@@ -152,6 +204,7 @@ struct EntryLines {
 
   const ChangedEntries& changed;
   std::vector<KeptLine> before[ChangedEntries::kShown];
+  std::vector<std::uint32_t> numbers[ChangedEntries::kShown];  // of each line kept
   KeptLine line;
   std::uint32_t number = 1;
 };
@@ -206,7 +259,11 @@ void ShowChangedEntries(BatchLog& out, const Planned& p, const ChangedEntries& c
       if (k == kFirstLines && e.lines > kFirstLines + 2) {
         out.Line("  before: ... (" + std::to_string(e.lines - kFirstLines - 1) + " lines)");
       }
-      ShowRows(out, "  before: ", Rows(lines.before[i][k], columns));
+      const std::uint32_t number = lines.numbers[i][k];
+      const Marks marks = out.colour() ? Dropped(lines.before[i][k], number + 1 == e.line + e.lines,
+                                                 !p.survey.NoEntryLine(), p.plan.flags)
+                                       : Marks();
+      ShowRows(out, "  before: ", Rows(lines.before[i][k], columns, marks));
     }
     ShowRows(out, "  after:  ", Rows(shown.text[i], columns));
   }

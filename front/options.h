@@ -1,5 +1,6 @@
 // The command line of batch mode: bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no
-// [--recursive] [--dry-run] [--codepage=auto|437|850|866|1252|utf-8] [DIR...], or --help, or
+// [--recursive] [--dry-run] [--codepage=auto|437|850|866|1252|utf-8]
+// [--color=auto|always|never] [DIR...], or --help, or
 // --version.
 #pragma once
 
@@ -17,12 +18,16 @@ inline constexpr int kUsageExitCode = 64;
 
 enum class SeparatorChoice { kNo, kYes, kAuto };
 
+// --color: whether the dry run marks what a join drops with colour sequences.
+enum class ColourChoice { kAuto, kAlways, kNever };
+
 struct BatchOptions {
   SeparatorChoice separator = SeparatorChoice::kNo;
   bool strip_hyphens = false;
   bool recursive = false;
   bool dry_run = false;
   platform::CodePage codepage = platform::CodePage::kAuto;  // the listings' code page, as shown
+  ColourChoice colour = ColourChoice::kAuto;
   std::vector<std::string> dirs;  // in the order given; "." when none was given
 };
 

@@ -107,6 +107,24 @@ TEST(ParseArgsTest, CodePageNamesTheListingsCodePage) {
   EXPECT_EQ(dos.options.codepage, CodePage::kUtf8) << dos.error;
 }
 
+TEST(ParseArgsTest, ColorSaysWhenToMark) {
+  const std::pair<const char*, ColourChoice> cases[] = {{"auto", ColourChoice::kAuto},
+                                                        {"always", ColourChoice::kAlways},
+                                                        {"never", ColourChoice::kNever}};
+  for (const auto& [name, choice] : cases) {
+    const ParsedArgs parsed =
+        Parse({"--separator=no", "--strip-hyphens=no", std::string("--color=") + name});
+    ASSERT_EQ(parsed.command, Command::kBatch) << name << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.colour, choice) << name;
+  }
+  EXPECT_EQ(Parse({"--separator=no", "--strip-hyphens=no"}).options.colour, ColourChoice::kAuto);
+  EXPECT_EQ(Parse({"--separator=no", "--strip-hyphens=no", "--color=yes"}).command,
+            Command::kUsageError);
+  EXPECT_EQ(
+      Parse({"--separator=no", "--strip-hyphens=no", "--color=never", "--color=always"}).error,
+      "--color given twice");
+}
+
 TEST(ParseArgsTest, HelpAndVersionStandAlone) {
   EXPECT_EQ(Parse({"--help"}).command, Command::kHelp);
   EXPECT_EQ(Parse({"--version"}).command, Command::kVersion);

@@ -33,6 +33,11 @@ void SetTextDisplay(const TextDisplay& display);
 // The columns standard output's terminal has, 80 when it is none or does not say.
 int OutputColumns();
 
+// Whether standard output is a terminal that takes colour sequences and colour is wanted there:
+// a terminal whose TERM is set and not "dumb", with NO_COLOR unset or empty. Never on Windows
+// and MS-DOS, whose consoles are not asked.
+bool OutputTakesColour();
+
 // The characters of a text as shown, one at a time: printable ASCII as it is, a backslash
 // doubled where an x or a backslash follows it, control bytes (below 0x20, 0x7F) and whatever
 // the display cannot show written as \xNN for each of their bytes.

@@ -203,7 +203,8 @@ class Package(unittest.TestCase):
                 (["--separator=n"], ["--separator=no"]),
                 # An option given is not offered again.
                 (["--separator", "=", "yes", "--recursive", "--"],
-                 ["--codepage=", "--dry-run", "--help", "--strip-hyphens=", "--version"]),
+                 ["--codepage=", "--color=", "--dry-run", "--help", "--strip-hyphens=",
+                  "--version"]),
                 # Directories, and only directories, after the options and after --.
                 (["--separator=yes", ""], ["-x", "areas", "dos"]),
                 (["--recursive", "d"], ["dos"]),

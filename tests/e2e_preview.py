@@ -5,6 +5,7 @@ the terminal), each changed entry's joined line whole, and the words the join dr
 a real run in separator mode warns of them and joins all the same."""
 
 import os
+import pty
 import re
 import shutil
 import subprocess
@@ -162,6 +163,81 @@ class PreviewTest(unittest.TestCase):
         self.assertTrue(out[1].startswith("Would join: FILES.BBS (entries 0, "), out)
         self.assertEqual(out[2], "  No entry line: no line begins in the first column, so the "
                          "join makes the whole listing one line")
+
+
+MARK, END = b"\x1b[1;31m", b"\x1b[m"
+
+
+class ColourTest(unittest.TestCase):
+    """The words a join drops and the hyphens it takes off, marked in the before: lines when
+    the log goes to a terminal that takes colour, or when asked for; never in a pipe or a
+    file, nor under NO_COLOR."""
+
+    LISTING = (b"A.ZIP  one-\r\n-\r\n  | two-\r\n  | three\r\n"
+               b"B.ZIP  x\r\n  plain words\r\n  | y-\r\n")
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="bbsjoin-colour-")
+        with open(os.path.join(self.root, "FILES.BBS"), "wb") as f:
+            f.write(self.LISTING)
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def dry_run(self, *args, terminal=False, **env):
+        argv = [BBSJOIN, "--separator=yes", "--strip-hyphens=yes", "--dry-run", *args, "."]
+        environ = dict(environment(), TERM="xterm")
+        environ.pop("NO_COLOR", None)
+        environ.update(env)
+        if not terminal:
+            return subprocess.run(argv, cwd=self.root, env=environ, stdout=subprocess.PIPE,
+                                  timeout=TIMEOUT).stdout
+        main, side = pty.openpty()
+        try:
+            proc = subprocess.Popen(argv, cwd=self.root, env=environ, stdout=side)
+            os.close(side)
+            out = b""
+            while True:
+                try:
+                    chunk = os.read(main, 4096)
+                except OSError:  # the terminal's other side closed with the program
+                    break
+                if not chunk:
+                    break
+                out += chunk
+            self.assertEqual(proc.wait(timeout=TIMEOUT), 0)
+        finally:
+            os.close(main)
+        return out.replace(b"\r\n", b"\n")
+
+    def test_marked_where_the_join_drops(self):
+        marked = [
+            b"  before: A.ZIP  one" + MARK + b"-" + END,
+            b"  before: " + MARK + b"-" + END,
+            b"  before:   " + MARK + b"|" + END + b" two" + MARK + b"-" + END,
+            b"  before:   " + MARK + b"|" + END + b" three",
+            b"  after:  A.ZIP  onetwothree ",
+            b"  before: B.ZIP  x",
+            b"  before:   " + MARK + b"plain" + END + b" words",
+            b"  before:   " + MARK + b"|" + END + b" y-",  # the entry's last line keeps it
+            b"  after:  B.ZIP  x words y- ",
+        ]
+        for args, env in (([], {}), (["--color=auto"], {"NO_COLOR": ""})):
+            with self.subTest(args=args, env=env):
+                out = self.dry_run(*args, terminal=True, **env).split(b"\n")
+                at = out.index(b"  Hyphens taken off: 2 (each glues two lines)")
+                self.assertEqual(out[at + 1:at + 10], marked)
+        always = self.dry_run("--color=always").split(b"\n")
+        self.assertIn(marked[2], always)
+
+    def test_none_in_a_pipe_a_dumb_terminal_or_under_no_color(self):
+        for args, terminal, env in (([], False, {}), ([], True, {"NO_COLOR": "1"}),
+                                    ([], True, {"TERM": "dumb"}),
+                                    (["--color=never"], True, {})):
+            with self.subTest(args=args, terminal=terminal, env=env):
+                out = self.dry_run(*args, terminal=terminal, **env)
+                self.assertIn(b"  before:   | two-", out)
+                self.assertNotIn(b"\x1b", out)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,10 @@ TextDisplay SystemTextDisplay(CodePage) {
   return {};
 }
 
+bool OutputTakesColour() {
+  return false;
+}
+
 int OutputColumns() {
   return 80;
 }

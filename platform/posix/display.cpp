@@ -37,4 +37,11 @@ int OutputColumns() {
   return size.ws_col;
 }
 
+bool OutputTakesColour() {
+  const std::optional<std::string> term = FindVariable("TERM");
+  const std::optional<std::string> no_colour = FindVariable("NO_COLOR");
+  return ::isatty(STDOUT_FILENO) == 1 && term && !term->empty() && *term != "dumb" &&
+         (!no_colour || no_colour->empty());
+}
+
 }  // namespace platform

@@ -32,6 +32,10 @@ TextDisplay SystemTextDisplay(CodePage page) {
   return display;
 }
 
+bool OutputTakesColour() {
+  return false;
+}
+
 int OutputColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 80;
