@@ -3,26 +3,14 @@
 #include <iterator>
 #include <optional>
 
+#include "front/display_options.h"
+
 namespace reformat {
 
 namespace {
 
 constexpr std::string_view kSeparator = "--separator=";
 constexpr std::string_view kStripHyphens = "--strip-hyphens=";
-constexpr std::string_view kCodePage = "--codepage=";
-constexpr std::string_view kColour = "--color=";
-
-// The place of `value` among `names`: the values of an option, in the order of its enum.
-template <typename Enum, std::size_t N>
-std::optional<Enum> Named(std::string_view value, const std::string_view (&names)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (value == names[i]) return static_cast<Enum>(i);
-  }
-  return std::nullopt;
-}
-
-constexpr std::string_view kCodePages[] = {"auto", "437", "850", "866", "1252", "utf-8"};
-constexpr std::string_view kColours[] = {"auto", "always", "never"};
 
 std::optional<bool> YesNo(std::string_view value) {
   if (value == "yes") return true;
@@ -71,8 +59,7 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
   BatchOptions& options = parsed.options;
   std::optional<SeparatorChoice> separator;
   std::optional<bool> strip;
-  std::optional<platform::CodePage> codepage;
-  std::optional<ColourChoice> colour;
+  DisplayOptionsGiven display;
   bool only_dirs = false;
   for (const std::string& arg : args) {
     const std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
@@ -97,16 +84,8 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
       const std::string_view value = a.substr(kStripHyphens.size());
       strip = YesNo(value);
       if (!strip) return Usage("--strip-hyphens wants yes or no, not '" + std::string(value) + "'");
-    } else if (a.starts_with(kCodePage)) {
-      if (codepage) return Usage("--codepage given twice");
-      codepage = Named<platform::CodePage>(a.substr(kCodePage.size()), kCodePages);
-      if (!codepage) return Usage("--codepage wants auto, 437, 850, 866, 1252 or utf-8");
-      options.codepage = *codepage;
-    } else if (a.starts_with(kColour)) {
-      if (colour) return Usage("--color given twice");
-      colour = Named<ColourChoice>(a.substr(kColour.size()), kColours);
-      if (!colour) return Usage("--color wants auto, always or never");
-      options.colour = *colour;
+    } else if (const char* error = nullptr; ParseDisplayOption(a, &options, &display, &error)) {
+      if (error != nullptr) return Usage(error);
     } else if (a == "--recursive") {
       if (options.recursive) return Usage("--recursive given twice");
       options.recursive = true;
@@ -130,7 +109,7 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
   static constexpr const char* kLines[] = {
       "usage: bbsjoin                      (the dialogue at the terminal)",
       "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]",
-      "               [--dry-run] [--codepage=CP] [--color=WHEN] [--] [DIR...]",
+      nullptr,  // "               [--dry-run]", the display options, " [--] [DIR...]"
       "       bbsjoin --help | --version",
       "Joins the listings (files.*) of each DIR, or of the current directory, without",
       "questions. A separator answer of yes drops the first word (a separator such as",
@@ -139,11 +118,8 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "word split by a hyphen at a line's end. --recursive takes every directory",
       "below each DIR that holds a listing; --dry-run writes nothing and shows what",
       "the join would do: the first entries changed, before and after, and the words",
-      "the join drops. --codepage=auto|437|850|866|1252|utf-8 names the listings'",
-      "code page for what is shown (auto: a line of valid UTF-8 as UTF-8, any other",
-      "in code page 437, on Windows the OEM code page). --color=auto|always|never",
-      "marks in colour what the dry run's join drops (auto: on a terminal, unless",
-      "NO_COLOR is set).",
+      "the join drops.",
+      nullptr,  // the display options' lines
       "Exit codes: 0 all done; 1 a listing not replaced or a directory left untouched;",
       "2 to 162 the DOS error number of the first failure (11 not a listing, 33",
       "another run holds the directory); 64 a usage error; 203 out of memory",
@@ -151,10 +127,24 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "Options may be typed in any letter case; /? shows this help.",
   };
   std::string text;
+  bool synopsis = true;
   for (const char* line : kLines) {
     // The last line is for DOS habits alone.
     if (line == kLines[std::size(kLines) - 1] && !dos_habits) break;
-    text += line;
+    if (line != nullptr) {
+      text += line;
+    } else if (synopsis) {
+      text += "               [--dry-run]";
+      text += DisplayOptionsSynopsis();
+      text += " [--] [DIR...]";
+      synopsis = false;
+    } else {
+      for (const char* help : DisplayOptionsHelp()) {
+        text += help;
+        text += line_end;
+      }
+      continue;
+    }
     text += line_end;
   }
   text += "See ";
