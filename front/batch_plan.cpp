@@ -64,7 +64,7 @@ std::string FirstPlainWord(const Planned& p) {
   constexpr std::size_t kWordColumns = 20;
   const std::uint32_t line = p.survey.without[0];
   std::string text = "first \"";
-  text += platform::ShowText(FirstWordOf(p.name, line), kWordColumns);
+  text += platform::ShowText(FirstWordOf(p.name, line), kWordColumns, true);
   text += "\" at line ";
   text += std::to_string(line);
   return text;
@@ -199,7 +199,7 @@ std::string AutoNote(const Planned& p) {
 
 std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts) {
   // Enough of a line to find it by eye; three of them still leave the log line readable.
-  constexpr std::size_t kStartBytes = 20;
+  constexpr std::size_t kStartColumns = 20;
   const std::string counts = SeparatorCounts(survey);
   std::string reason = std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
                        " continuation lines of two or more words begin with a separator word (" +
@@ -208,9 +208,11 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   const std::uint32_t* named = survey.DisagreeingLines();
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
     reason += i == 0 ? "; look at line " : ", line ";
-    reason += std::to_string(named[i]) + " \"" +
-              platform::ShowText(std::string_view(starts[i]).substr(0, kStartBytes)) +
-              (starts[i].size() > kStartBytes ? "...\"" : "\"");
+    // A line's start, read up to a byte count, may end inside a character.
+    const std::string shown = platform::ShowText(starts[i], kStartColumns, true);
+    reason +=
+        std::to_string(named[i]) + " \"" + shown +
+        (shown.size() < platform::ShowText(starts[i], SIZE_MAX, true).size() ? "...\"" : "\"");
   }
   return reason;
 }

@@ -54,10 +54,10 @@ bool ShownChars::Next(std::string* out, int* columns) {
   return true;
 }
 
-std::string ShowText(std::string_view text, std::size_t columns) {
+std::string ShowText(std::string_view text, std::size_t columns, bool cut_short) {
   std::string out;
   std::string next;
-  ShownChars chars(text);
+  ShownChars chars(text, ShowsAsUtf8(text, cut_short));
   std::size_t used = 0;
   for (int width = 0; chars.Next(&next, &width); next.clear()) {
     used += static_cast<std::size_t>(width);

@@ -71,8 +71,8 @@ std::string ShowText(std::string_view text);
 // (platform/console/screen_text.h): only what would act on the screen is escaped.
 std::string ShowOnConsole(std::string_view text);
 
-// `text` shown up to `columns` columns, cut between characters.
-std::string ShowText(std::string_view text, std::size_t columns);
+// `text` shown up to `columns` columns, cut between characters; `cut_short` as for ShowsAsUtf8.
+std::string ShowText(std::string_view text, std::size_t columns, bool cut_short = false);
 
 // For the systems' sides: appends byte `c` as \xNN.
 void AppendEscape(unsigned char c, std::string* out);
