@@ -102,7 +102,8 @@ endforeach()
 # code alone nearly fills a segment (BBSJOIN.map lists the parts).
 bbsjoin_paths(dos_side_sources BBSJOIN_PLATFORM_SOURCES BBSJOIN_CONSOLE_SOURCES
   BBSJOIN_MSDOS_SOURCES BBSJOIN_MSDOS_RUNTIME_EXTRA_SOURCES)
-bbsjoin_paths(bbsjoin_dos_sources BBSJOIN_LOGIC_SOURCES BBSJOIN_MSDOS_ENTRY_SOURCES)
+bbsjoin_paths(bbsjoin_dos_sources BBSJOIN_LOGIC_SOURCES BBSJOIN_FRONT_MSDOS_SOURCES
+  BBSJOIN_MSDOS_ENTRY_SOURCES)
 list(APPEND bbsjoin_dos_sources ${PROJECT_SOURCE_DIR}/front/main.cpp ${dos_side_sources})
 bbsjoin_dos_program(BBSJOIN EXE SOURCES ${bbsjoin_dos_sources})
 target_include_directories(bbsjoin PRIVATE ${PROJECT_SOURCE_DIR})

@@ -24,37 +24,45 @@ set(BBSJOIN_AREA_SOURCES area/area.cpp area/change_check.cpp area/complete.cpp
   area/run_lock.cpp)
 set(BBSJOIN_FRONT_SOURCES front/batch.cpp front/batch_area.cpp front/batch_log.cpp
   front/batch_plan.cpp front/batch_walk.cpp front/options.cpp front/run.cpp)
+# The dry run's look at the entries a join changes (whole lines wrapped at the terminal's width
+# where code and memory allow, one screen line each on MS-DOS) and the options of code pages
+# and colour (which MS-DOS does without).
+set(BBSJOIN_FRONT_HOSTED_SOURCES front/display_options.cpp front/entry_preview.cpp)
+set(BBSJOIN_FRONT_MSDOS_SOURCES front/display_options_small.cpp front/entry_preview_small.cpp)
 set(BBSJOIN_LOGIC_SOURCES ${BBSJOIN_STRUTIL_SOURCES} ${BBSJOIN_RULES_SOURCES}
   ${BBSJOIN_AREA_SOURCES} ${BBSJOIN_FRONT_SOURCES})
 
 # The platform layer: the interfaces' own code and the console logic, on every system.
-set(BBSJOIN_PLATFORM_SOURCES platform/dir_search.cpp platform/environment.cpp
-  platform/error.cpp platform/exec.cpp platform/out_of_memory.cpp platform/runerror.cpp)
+set(BBSJOIN_PLATFORM_SOURCES platform/dir_search.cpp platform/display.cpp
+  platform/environment.cpp platform/error.cpp platform/exec.cpp platform/out_of_memory.cpp
+  platform/runerror.cpp)
 set(BBSJOIN_CONSOLE_SOURCES platform/console/cp437.cpp platform/console/key_decoder.cpp
   platform/console/line_editor.cpp platform/console/screen_text.cpp
   platform/console/typed_key.cpp)
-# What POSIX and Windows share: threads and exceptions.
-set(BBSJOIN_HOSTED_SOURCES platform/hosted/directory_reason.cpp platform/hosted/errno_table.cpp
-  platform/hosted/guarded_step.cpp platform/hosted/run_log.cpp platform/hosted/write_behind.cpp)
+# What POSIX and Windows share: threads and exceptions, and text shown in UTF-8 from any code
+# page.
+set(BBSJOIN_HOSTED_SOURCES platform/hosted/directory_reason.cpp platform/hosted/display.cpp
+  platform/hosted/errno_table.cpp platform/hosted/guarded_step.cpp platform/hosted/run_log.cpp
+  platform/hosted/write_behind.cpp)
 # Each system's side.
 set(BBSJOIN_POSIX_SOURCES platform/posix/batch_signals.cpp platform/posix/console.cpp
-  platform/posix/dir_calls.cpp platform/posix/dir_lock.cpp platform/posix/dir_search.cpp
+  platform/posix/dir_calls.cpp platform/posix/display.cpp platform/posix/dir_lock.cpp platform/posix/dir_search.cpp
   platform/posix/directory.cpp platform/posix/environment.cpp platform/posix/error.cpp
   platform/posix/exec.cpp platform/posix/file.cpp platform/posix/file_identity.cpp
   platform/posix/rename.cpp platform/posix/run_log.cpp platform/posix/worker_thread.cpp platform/posix/write_all.cpp)
 set(BBSJOIN_WIN32_SOURCES platform/win32/batch_signals.cpp platform/win32/console.cpp
   platform/win32/dir_lock.cpp platform/win32/dir_search.cpp platform/win32/directory.cpp
-  platform/win32/environment.cpp platform/win32/error.cpp platform/win32/exec.cpp
-  platform/win32/file.cpp platform/win32/file_identity.cpp platform/win32/long_path.cpp
-  platform/win32/rename.cpp platform/win32/run_log.cpp platform/win32/worker_thread.cpp
-  platform/win32/write_all.cpp)
+  platform/win32/display.cpp platform/win32/environment.cpp platform/win32/error.cpp
+  platform/win32/exec.cpp platform/win32/file.cpp platform/win32/file_identity.cpp
+  platform/win32/long_path.cpp platform/win32/rename.cpp platform/win32/run_log.cpp
+  platform/win32/worker_thread.cpp platform/win32/write_all.cpp)
 # Linked into bbsjoin.exe itself: its manifest.
 set(BBSJOIN_WIN32_RESOURCES platform/win32/bbsjoin.rc)
 # The MS-DOS side: its decisions in plain C++ (which the unit tests run on any host) and its
 # DOS calls; the program's entry apart, since the DOS probe has an entry of its own.
 set(BBSJOIN_MSDOS_PURE_SOURCES platform/msdos/decisions.cpp)
 set(BBSJOIN_MSDOS_SOURCES ${BBSJOIN_MSDOS_PURE_SOURCES} platform/msdos/batch_signals.cpp
-  platform/msdos/console.cpp platform/msdos/dir_lock.cpp platform/msdos/dir_search.cpp
+  platform/msdos/console.cpp platform/msdos/display.cpp platform/msdos/dir_lock.cpp platform/msdos/dir_search.cpp
   platform/msdos/directory.cpp platform/msdos/environment.cpp platform/msdos/error.cpp
   platform/msdos/exec.cpp platform/msdos/file.cpp platform/msdos/file_identity.cpp
   platform/msdos/guarded_step.cpp platform/msdos/rename.cpp platform/msdos/run_log.cpp
@@ -76,7 +84,8 @@ set(BBSJOIN_UNIT_TESTS strutil/strutil_test.cpp kernels/line_scan_test.cpp rules
   area/complete_test.cpp area/file_source_test.cpp area/left_over_test.cpp area/replace_test.cpp
   front/batch_test.cpp front/options_test.cpp platform/dir_search_test.cpp
   platform/environment_test.cpp platform/error_test.cpp platform/exec_test.cpp
-  platform/guarded_step_test.cpp platform/out_of_memory_test.cpp platform/runerror_test.cpp platform/console/cp437_test.cpp
+  platform/display_test.cpp platform/guarded_step_test.cpp platform/out_of_memory_test.cpp
+  platform/runerror_test.cpp platform/console/cp437_test.cpp
   platform/console/key_decoder_test.cpp platform/console/line_editor_test.cpp
   platform/console/screen_text_test.cpp platform/console/typed_key_test.cpp
   platform/hosted/write_behind_test.cpp)

@@ -11,6 +11,7 @@
 #include "front/batch_walk.h"
 #include "platform/batch_signals.h"
 #include "platform/directory.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "platform/guarded_step.h"
 #include "platform/runerror.h"
@@ -21,7 +22,10 @@ int RunBatch(BatchOptions options) {
   if constexpr (kListingOperands) SplitListingOperands(&options);
   platform::ReportFileSizeLimitAsDiskFull();
   platform::CatchStopSignals();
+  platform::SetTextDisplay(platform::SystemTextDisplay(options.codepage));
   BatchLog out(options.recursive && platform::StandardErrorIsTerminal(), options.log);
+  out.set_colour(options.colour == ColourChoice::kAlways ||
+                 (options.colour == ColourChoice::kAuto && platform::OutputTakesColour()));
   BatchTotals totals;
   platform::SavedDirectory start;
   if (const platform::Error e = start.Save(); !e.ok()) {
@@ -42,7 +46,7 @@ int RunBatch(BatchOptions options) {
     }
     const std::string& path = areas[i];
     ++totals.directories;
-    out.Line("Directory: " + platform::EscapeName(path));
+    out.Line("Directory: " + platform::ShowText(path));
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;
     auto work = [&] {

@@ -13,6 +13,7 @@
 #include "front/batch_walk.h"
 #include "platform/dir_lock.h"
 #include "platform/dir_search.h"
+#include "platform/display.h"
 #include "platform/file_identity.h"
 #include "platform/runerror.h"
 
@@ -24,7 +25,7 @@ namespace {
 void NoteNotJoined(BatchLog& out, BatchTotals& totals, const Planned& p, bool dry_run,
                    bool copied = false) {
   if (kListingOperands && p.other) {
-    out.Line("Left as it is: " + platform::EscapeName(p.name) + " (not the listing named)");
+    out.Line("Left as it is: " + platform::ShowText(p.name) + " (not the listing named)");
   } else {
     NoteAlreadyJoined(out, totals, p.name, p.plan.action, dry_run, copied);
   }
@@ -65,7 +66,7 @@ class BatchArea : public AreaHandler {
       return;
     }
     ++totals_.joined;
-    out_.Line(StatusText(platform::EscapeName(name)) + "Done." +
+    out_.Line(StatusText(platform::ShowText(name)) + "Done." +
               (p->by_auto ? " (" + AutoNote(*p) + ")" : ""));
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
@@ -76,18 +77,18 @@ class BatchArea : public AreaHandler {
       return;  // said already
     }
     if (how == Completion::kInterruptedRun) ++totals_.completed;
-    out_.Line(CompletedLine(platform::EscapeName(name), how));
+    out_.Line(CompletedLine(platform::ShowText(name), how));
   }
   void BeforeReplacement() override {}
   void CommandProcessorNotStarted(const std::string& line) override {
-    out_.Line(platform::EscapeName(line));
+    out_.Line(platform::ShowText(line));
   }
   void NotReplaced(const std::string& name, std::string_view reason) override {
     ++totals_.not_replaced;
-    out_.Line(NotReplacedLine(platform::EscapeName(name), reason));
+    out_.Line(NotReplacedLine(platform::ShowText(name), reason));
   }
   void Changed(const std::string& name) override {
-    out_.Line(ChangedLine(platform::EscapeName(name)));
+    out_.Line(ChangedLine(platform::ShowText(name)));
   }
 
  private:
@@ -128,14 +129,14 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
   if (!options.dry_run) CompleteLeftOvers(area);
   // Passed over by the search, so said here: the sysop may have meant it as a listing.
   for (const std::string& name : platform::LinksNamed("files")) {
-    out.Line("Skipped: " + platform::EscapeName(name) + " (a symbolic link, never followed)");
+    out.Line("Skipped: " + platform::ShowText(name) + " (a symbolic link, never followed)");
   }
   bool leave = false;  // a listing is ambiguous: nothing here is joined or replaced
   {
     platform::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
       if (platform::IsRunOutput(search.name())) {
-        out.Line("Skipped: " + platform::EscapeName(search.name()) + " (this run's own log)");
+        out.Line("Skipped: " + platform::ShowText(search.name()) + " (this run's own log)");
       } else {
         planned.push_back({search.name(), {}, {}, false});
       }
@@ -166,7 +167,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
                                                        : p.survey.bytes;
     if (!PlanListing(options, &p)) {
       leave = true;
-      out.Line("Ambiguous separator: " + platform::EscapeName(p.name) + " (" +
+      out.Line("Ambiguous separator: " + platform::ShowText(p.name) + " (" +
                AmbiguityReason(p.survey, DisagreeingStarts(p)) + ")");
     }
   }
@@ -200,6 +201,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     for (const Planned& p : planned) NoteNotJoined(out, totals, p, false);
     return;
   }
+  for (const Planned& p : planned) WarnOfDroppedWords(out, p);
   RunArea(area);
 }
 

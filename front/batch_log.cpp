@@ -2,6 +2,7 @@
 
 #include "area/sites.h"
 #include "platform/batch_signals.h"
+#include "platform/display.h"
 #include "platform/run_log.h"
 #include "platform/write_all.h"
 
@@ -77,7 +78,7 @@ void BatchLog::ClearProgress() {
 
 std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
                               bool copied) {
-  std::string line = "Already joined: " + platform::EscapeName(name);
+  std::string line = "Already joined: " + platform::ShowText(name);
   if (action == ListingAction::kKeep) {
     return line + (copied ? " (copied and put back as it is: the other listings are replaced)"
                           : " (left as it is)");
@@ -87,7 +88,7 @@ std::string AlreadyJoinedLine(const std::string& name, ListingAction action, boo
 }
 
 std::string CtrlZDroppedLine(const std::string& name) {
-  return "Ctrl-Z inside: " + platform::EscapeName(name) +
+  return "Ctrl-Z inside: " + platform::ShowText(name) +
          " (dropped; the text behind it is part of the listing)";
 }
 
@@ -107,7 +108,7 @@ void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& erro
 
 void NoteNoListing(BatchLog& out, BatchTotals& totals, const std::string& dir) {
   ++totals.without_listing;
-  out.Line("No listing: " + platform::EscapeName(dir) + " (no files.* found)");
+  out.Line("No listing: " + platform::ShowText(dir) + " (no files.* found)");
 }
 
 std::string SummaryLine(const BatchTotals& totals, bool dry_run) {

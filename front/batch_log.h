@@ -50,6 +50,9 @@ class BatchLog {
   // True once a write found its pipe closed by the reader: nothing more is written, and the
   // batch takes it for a stop request.
   bool closed() const { return closed_; }
+  // Whether lines may mark text with colour sequences (--color).
+  bool colour() const { return colour_; }
+  void set_colour(bool colour) { colour_ = colour; }
 
  private:
   // Writes `text` to `handle`, unless closed(); returns its failure, other than a closed pipe.
@@ -59,6 +62,7 @@ class BatchLog {
   bool closed_ = false;
   std::string_view log_name_;
   bool shown_ = false;
+  bool colour_ = false;
 };
 
 // The line that says listing `name` is left as it is (kKeep; with `copied`, copied and put back

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "area/check.h"
 #include "area/file_source.h"
 #include "area/listing_buffers.h"
 #include "area/sites.h"
+#include "front/entry_preview.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "rules/join.h"
 #include "rules/line_reader.h"
@@ -31,63 +32,88 @@ class CountingBytes : public ByteSink {
   std::size_t bytes = 0;  // a listing's size fits, as the survey's count does
 };
 
-// Bytes of a line kept for the log.
+// Bytes of a line's start kept for a log line.
 constexpr std::size_t kLineBytes = 80;
-// What the log shows of a line behind its label: a screen line of 78 columns.
-constexpr std::size_t kShownColumns = 68;
 
-// The entries of a listing the join changes: those whose joined line takes two or more input
-// lines, as the join itself tells where its lines begin. The first kShown are kept.
-class ChangedEntries : public JoinObserver {
- public:
-  static constexpr int kShown = 3;
-  struct Entry {
-    std::uint32_t line = 0;   // its first input line, from 1
-    std::uint32_t lines = 0;  // how many input lines it takes
-    std::size_t at = 0;       // where its joined line begins in the joined listing
-    std::size_t size = 0;     // and how many bytes it has, without its line end
-  };
+// ReadListingLines with a callable `line(number, text)`, the text cut to kLineBytes.
+template <typename Fn>
+void ForEachLine(const std::string& name, Fn line) {
+  ReadListingLines(
+      name, kLineBytes,
+      [](void* context, std::uint32_t number, std::string_view text) {
+        return (*static_cast<Fn*>(context))(number, text);
+      },
+      &line);
+}
 
-  void LineBegins(build::ByteCount at, std::uint32_t line, bool header) override {
-    if (count < kShown && entry_ && line - line_ >= 2) {
-      entries[count++] = {line_, line - line_, at_, at - at_ - 2};
-    }
-    entry_ = !header;
-    line_ = line;
-    at_ = at;
+// The first word of line `number` of listing `name`, behind its leading blanks, cut short.
+std::string FirstWordOf(const std::string& name, std::uint32_t number) {
+  std::string word;
+  ForEachLine(name, [&](std::uint32_t at, std::string_view text) {
+    if (at < number) return true;
+    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+    word = std::string(text.substr(0, text.find(' ')));
+    return false;
+  });
+  return word;
+}
+
+}  // namespace
+
+std::string FirstPlainWord(const Planned& p) {
+  constexpr std::size_t kWordColumns = 20;
+  const std::uint32_t line = p.survey.without[0];
+  std::string text = "first \"";
+  text += platform::ShowText(FirstWordOf(p.name, line), kWordColumns, true);
+  text += "\" at line ";
+  text += std::to_string(line);
+  return text;
+}
+
+std::string SeparatorCounts(const ListingSurvey& survey) {
+  std::string counts;
+  for (const ListingSurvey::SeparatorCount& kind : survey.separators) {
+    if (kind.lines == 0) break;
+    if (!counts.empty()) counts += ", ";
+    counts += '"';
+    counts += platform::ShowText(std::string_view(reinterpret_cast<const char*>(&kind.word), 1));
+    counts += "\" ";
+    counts += std::to_string(kind.lines);
   }
+  if (survey.other_separators > 0) {
+    counts += ", other separators ";
+    counts += std::to_string(survey.other_separators);
+  }
+  return counts;
+}
 
-  Entry entries[kShown];
-  int count = 0;
+void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line, void* context) {
+  (void)SurveyFile.Close();
+  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  FileSource source(SurveyFile);
+  Check(ReadLineHeads(source, ListingReadBuffer(), cap, line, context), site::kSurveyReadListing,
+        name);
+  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+}
 
- private:
-  bool entry_ = false;
-  std::uint32_t line_ = 0;
-  std::size_t at_ = 0;
-};
-
-// Counts the joined bytes, and keeps the start of the joined lines of the entries given.
-class ShownSink : public ByteSink {
- public:
-  explicit ShownSink(const ChangedEntries& changed) : changed_(changed) {}
-  platform::Error Write(const char* data, std::size_t n) override {
-    for (std::size_t i = 0; i < n; ++i, ++bytes) {
-      for (int k = 0; k < changed_.count; ++k) {
-        const ChangedEntries::Entry& e = changed_.entries[k];
-        if (bytes - e.at < std::min(e.size, kShownColumns)) text[k] += data[i];
+void ReadListingPieces(const std::string& name, LinePieceFn piece, void* context) {
+  (void)SurveyFile.Close();
+  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  {
+    FileSource source(SurveyFile);
+    LineReader lines(source, ListingReadBuffer());
+    LineReader::Piece got;
+    for (bool more = true;;) {
+      Check(lines.Next(&got, &more), site::kSurveyReadListing, name);
+      if (!more ||
+          !piece(context, got.p, static_cast<std::size_t>(got.stop - got.p), got.ends_line)) {
+        break;
       }
     }
-    return platform::Error();
   }
-  std::size_t bytes = 0;  // a listing's size fits, as the survey's count does
-  std::string text[ChangedEntries::kShown];
+  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+}
 
- private:
-  const ChangedEntries& changed_;
-};
-
-// Joins listing `name` into `sink`, telling `observer`; returns whether the join dropped a
-// Ctrl-Z.
 bool JoinInto(const std::string& name, JoinFlags flags, ByteSink* sink, JoinObserver* observer) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
@@ -98,39 +124,6 @@ bool JoinInto(const std::string& name, JoinFlags flags, ByteSink* sink, JoinObse
   Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
   return result.ctrl_z_dropped;
 }
-
-// Calls `line(context, number, text)` for each line of listing `name`, read by the join's own
-// line reader (numbers from 1, as the survey counts them; the text cut to kLineBytes), until it
-// returns false. Out of line behind a plain function pointer, so that its loop is not copied
-// into each caller: BBSJOIN.EXE's code segment has little room.
-void ForEachLine(const std::string& name, LineHeadFn line, void* context) {
-  (void)SurveyFile.Close();
-  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
-  FileSource source(SurveyFile);
-  Check(ReadLineHeads(source, ListingReadBuffer(), kLineBytes, line, context),
-        site::kSurveyReadListing, name);
-  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
-}
-
-// The same with a lambda `line(number, text)`.
-template <typename Fn>
-void ForEachLine(const std::string& name, Fn line) {
-  ForEachLine(
-      name,
-      [](void* context, std::uint32_t number, std::string_view text) {
-        return (*static_cast<Fn*>(context))(number, text);
-      },
-      &line);
-}
-
-// `text` as the log shows it after a label: escaped, cut to the screen.
-std::string Shown(std::string_view text) {
-  std::string shown = platform::EscapeName(text);
-  if (shown.size() > kShownColumns) shown.resize(kShownColumns);
-  return shown;
-}
-
-}  // namespace
 
 ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool whole) {
   (void)SurveyFile.Close();
@@ -168,7 +161,7 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool wh
 }
 
 bool WholeSurvey(const BatchOptions& options) {
-  return options.dry_run || options.separator == SeparatorChoice::kAuto;
+  return options.dry_run || options.separator != SeparatorChoice::kNo;
 }
 
 LineStarts DisagreeingStarts(const Planned& p) {
@@ -215,58 +208,60 @@ std::string AutoNote(const Planned& p) {
 
 std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts) {
   // Enough of a line to find it by eye; three of them still leave the log line readable.
-  constexpr std::size_t kStartBytes = 20;
+  constexpr std::size_t kStartColumns = 20;
+  const std::string counts = SeparatorCounts(survey);
   std::string reason = std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
-                       " continuation lines of two or more words begin with a separator word (";
-  for (const ListingSurvey::SeparatorCount& kind : survey.separators) {
-    if (kind.lines == 0) break;
-    reason += "\"" +
-              platform::EscapeName(std::string_view(reinterpret_cast<const char*>(&kind.word), 1)) +
-              "\" " + std::to_string(kind.lines) + ", ";
-  }
-  if (survey.other_separators > 0) {
-    reason += "other separators " + std::to_string(survey.other_separators) + ", ";
-  }
-  reason += "a plain word " + std::to_string(survey.worded - survey.separated) + ")";
+                       " continuation lines of two or more words begin with a separator word (" +
+                       counts + (counts.empty() ? "" : ", ") + "a plain word " +
+                       std::to_string(survey.worded - survey.separated) + ")";
   const std::uint32_t* named = survey.DisagreeingLines();
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
     reason += i == 0 ? "; look at line " : ", line ";
-    reason += std::to_string(named[i]) + " \"" +
-              platform::EscapeName(std::string_view(starts[i]).substr(0, kStartBytes)) +
-              (starts[i].size() > kStartBytes ? "...\"" : "\"");
+    // A line's start, read up to a byte count, may end inside a character.
+    const std::string shown = platform::ShowText(starts[i], kStartColumns, true);
+    reason +=
+        std::to_string(named[i]) + " \"" + shown +
+        (shown.size() < platform::ShowText(starts[i], SIZE_MAX, true).size() ? "...\"" : "\"");
   }
   return reason;
 }
 
 void ShowDryRun(BatchLog& out, const Planned& p) {
-  constexpr std::uint32_t kLines = 4;  // of an entry's lines, shown before it
-  ChangedEntries changed;
+  ChangedEntries changed(p.survey.NoEntryLine());
   CountingBytes counted;
   const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);
-  out.Line("Would join: " + platform::EscapeName(p.name) + " (entries " +
+  out.Line("Would join: " + platform::ShowText(p.name) + " (entries " +
            std::to_string(p.survey.entries) + ", continuation lines " +
            std::to_string(p.survey.continuations) + ", bytes " + std::to_string(p.survey.bytes) +
            " before, " + std::to_string(counted.bytes) + " after" +
            (p.by_auto ? ", " + AutoNote(p) : "") + ")");
   if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(p.name));
-  if (changed.count == 0) return;
-  ShownSink shown(changed);
-  JoinInto(p.name, p.plan.flags, &shown, nullptr);
-  std::vector<std::string> before[ChangedEntries::kShown];
-  ForEachLine(p.name, [&](std::uint32_t number, std::string_view text) {
-    for (int i = 0; i < changed.count; ++i) {
-      const ChangedEntries::Entry& e = changed.entries[i];
-      if (number >= e.line && number < e.line + std::min(e.lines, kLines)) {
-        before[i].emplace_back(text);
-      }
-    }
-    const ChangedEntries::Entry& last = changed.entries[changed.count - 1];
-    return number + 1 < last.line + std::min(last.lines, kLines);
-  });
-  for (int i = 0; i < changed.count; ++i) {
-    for (const std::string& line : before[i]) out.Line("  before: " + Shown(line));
-    out.Line("  after:  " + Shown(shown.text[i]));
+  if (p.survey.NoEntryLine()) {
+    out.Line(
+        "  No entry line: no line begins in the first column, so the join makes the whole "
+        "listing one line");
   }
+  ShowDrops(out, p);
+  if (changed.count > 0) ShowChangedEntries(out, p, changed);
+}
+
+void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
+  if (p.plan.action != ListingAction::kJoin || !p.plan.flags.separator_mode) return;
+  const std::size_t plain = p.survey.worded - p.survey.separated;
+  if (plain == 0 && !p.survey.separators_differ) return;
+  std::string line = "Drops words: ";
+  line += platform::ShowText(p.name);
+  if (plain > 0) {
+    line += " (";
+    line += std::to_string(plain);
+    line += " continuation lines lose a word that is no separator; ";
+    line += FirstPlainWord(p);
+  } else {
+    line += " (continuation lines lose different separator words: ";
+    line += SeparatorCounts(p.survey);
+  }
+  line += ')';
+  out.Line(line);
 }
 
 void CloseSurveyedListing() {

@@ -8,6 +8,8 @@
 #include "area/area.h"
 #include "front/batch_log.h"
 #include "front/options.h"
+#include "rules/join.h"
+#include "rules/line_reader.h"
 #include "rules/survey.h"
 
 namespace reformat {
@@ -26,8 +28,8 @@ struct Planned {
 // entry (error 11), or a failed operation goes through platform::RunError.
 ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool whole);
 
-// Whether a survey must count everything: auto decides the separator from the counts, and a
-// dry run shows them.
+// Whether a survey must count everything: auto decides the separator from the counts, a dry
+// run shows them, and separator mode warns of the words it drops.
 bool WholeSurvey(const BatchOptions& options);
 
 // Plans one listing from its survey; false when its separator is ambiguous under auto.
@@ -46,9 +48,39 @@ LineStarts DisagreeingStarts(const Planned& p);
 // disagreeing line's number with the start of its text, escaped and cut short.
 std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts = {});
 
-// A dry run's report of a listing: its counts, then the first few entries the join changes
-// (those with continuation lines), each line as it stands and the entry as it would read.
+// A dry run's report of a listing: its counts, why it would become one line when it has no
+// entry line, the first words and hyphens the join drops, then the first few entries the join
+// changes (those with continuation lines), each line as it stands and the entry as it would
+// read, wrapped at the terminal's width (80 without one): up to kRows rows each, else the
+// first rows, "..." and the last row, so that the entry's end is on screen.
 void ShowDryRun(BatchLog& out, const Planned& p);
+
+// Before a run: a "Drops words:" line for a listing whose join in separator mode drops words
+// that are no separator, or separator words of more than one kind.
+void WarnOfDroppedWords(BatchLog& out, const Planned& p);
+
+// Each separator word the survey counted, with its lines: "\"|\" 5120, \"+\" 3", and
+// "other separators N" for those past the kinds it tells apart.
+std::string SeparatorCounts(const ListingSurvey& survey);
+
+// `first "word" at line N`: the first continuation line whose first word, which separator mode
+// drops, is no separator (the word shown cut short).
+std::string FirstPlainWord(const Planned& p);
+
+// For the dry run's look at the entries: joins listing `name` into `sink`, telling `observer`,
+// and returns whether the join dropped a Ctrl-Z.
+bool JoinInto(const std::string& name, JoinFlags flags, ByteSink* sink, JoinObserver* observer);
+
+// Calls `line(context, number, head)` for each line of listing `name` read by the join's own
+// line reader (numbers from 1, as the survey counts them; `head` at most `cap` bytes), until it
+// returns false.
+void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line, void* context);
+
+// Calls `piece(context, p, n, ends_line)` for each piece of a line of listing `name`, as the
+// join's own line reader cuts them (`ends_line` when the line ends behind it), until it returns
+// false; a last line without a line end gets no piece that ends it.
+using LinePieceFn = bool (*)(void* context, const char* p, std::size_t n, bool ends_line);
+void ReadListingPieces(const std::string& name, LinePieceFn piece, void* context);
 
 // Closes the listing a failed survey or dry run left open (errors are ignored).
 void CloseSurveyedListing();

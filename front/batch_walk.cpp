@@ -7,6 +7,7 @@
 #include "area/check.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "platform/out_of_memory.h"
 #include "platform/runerror.h"
@@ -73,7 +74,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
               platform::ListDirectory(dir, &entries, identify ? &self : nullptr, WalkNeeds);
           !e.ok()) {
         ++totals.directories;
-        out.Line("Directory: " + platform::EscapeName(dir));
+        out.Line("Directory: " + platform::ShowText(dir));
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }

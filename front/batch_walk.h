@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/build_settings.h"
 #include "front/batch_log.h"
 #include "front/options.h"
 #include "platform/directory.h"
@@ -23,11 +22,6 @@ struct AreaIdentities {
   std::vector<std::size_t>
       group_ends;  // with `recursive`, for each DIR, the index past its last area
 };
-
-// Whether an operand may name one listing rather than a directory: not where the program's
-// code must fit one segment (MS-DOS), which has no room for it; there a listing operand is
-// taken for a directory, and fails as one.
-inline constexpr bool kListingOperands = !build::kSmallSegment;
 
 // Makes each operand that names a listing file (an ordinary file named files.*, or one whose "_"
 // name alone is left, by an interrupted run) rather than a directory the directory it lies in, with

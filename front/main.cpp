@@ -5,6 +5,7 @@
 #include "front/batch.h"
 #include "front/options.h"
 #include "front/run.h"
+#include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/run_log.h"
 #include "platform/runerror.h"
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
                  ? 0
                  : 1;
     case reformat::Command::kUsageError: {
-      const std::string text = "bbsjoin: " + platform::EscapeName(parsed.error) +
-                               platform::LineEnd() + Usage(dos_habits);
+      const std::string text =
+          "bbsjoin: " + platform::ShowText(parsed.error) + platform::LineEnd() + Usage(dos_habits);
       (void)platform::WriteAll(platform::MessageOutput(), text);
       (void)platform::CopyToRunLog(text);
       return reformat::kUsageExitCode;

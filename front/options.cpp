@@ -3,6 +3,8 @@
 #include <iterator>
 #include <optional>
 
+#include "front/display_options.h"
+
 namespace reformat {
 
 namespace {
@@ -74,6 +76,7 @@ ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
   std::optional<bool> strip;
   bool log = false;
   bool append = false;
+  DisplayOptionsGiven display;
   bool only_dirs = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -106,6 +109,8 @@ ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
       const std::string_view value = a.substr(kStripHyphens.size());
       strip = YesNo(value);
       if (!strip) return Usage("--strip-hyphens wants yes or no, not '" + std::string(value) + "'");
+    } else if (const char* error = nullptr; ParseDisplayOption(a, &options, &display, &error)) {
+      if (error != nullptr) return Usage(error);
     } else if (a == "--recursive") {
       if (options.recursive) return Usage("--recursive given twice");
       options.recursive = true;
@@ -155,7 +160,8 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
   static constexpr const char* kLines[] = {
       "usage: bbsjoin                      (the dialogue at the terminal)",
       "       bbsjoin --separator=yes|no|auto --strip-hyphens=yes|no [--recursive]",
-      "               [--dry-run] [--log=FILE [--log-append]] [--] [DIR|LISTING...]",
+      "               [--dry-run] [--log=FILE [--log-append]] [--] [DIR...]",
+      nullptr,  // the display options' synopsis, where there are any
       "       bbsjoin --help | --version",
       "Joins the listings (files.*) of each DIR, or of the current directory, without",
       "questions. A separator answer of yes drops the first word (a separator such as",
@@ -164,11 +170,11 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "word split by a hyphen at a line's end when the next line continues the entry.",
       "The lines before the first entry become one line that begins with a blank.",
       "--recursive takes every directory below each DIR that holds a listing;",
-      "--dry-run writes nothing and shows what the join would do, with the first",
-      "entries changed, before and after. A LISTING (a files.* named instead of a DIR)",
-      "is joined alone; the others there are kept.",
+      "--dry-run writes nothing and shows what the join would do: the first entries",
+      "changed, before and after, and the words the join drops.",
       "--log=FILE writes every line, reasons included, into FILE too (made anew, or",
       "added at its end with --log-append); a listing that is FILE is skipped.",
+      nullptr,  // the listing operand's line and the display options' lines
       "Exit codes: 0 all done; 1 a listing not replaced, a directory left untouched,",
       "or no listing in a DIR; 2 to 162 the DOS error number of the first failure (11",
       "not a listing, 33 another run holds the directory); 64 a usage error; 203 out",
@@ -176,10 +182,30 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "Options may be typed in any letter case; /? shows this help.",
   };
   std::string text;
+  bool synopsis = true;
   for (const char* line : kLines) {
     // The last line is for DOS habits alone.
     if (line == kLines[std::size(kLines) - 1] && !dos_habits) break;
-    text += line;
+    if (line != nullptr) {
+      text += line;
+    } else if (synopsis) {
+      synopsis = false;
+      if (DisplayOptionsSynopsis().empty()) continue;
+      text += "              ";
+      text += DisplayOptionsSynopsis();
+    } else {
+      if constexpr (kListingOperands) {
+        text += "A DIR may be a LISTING (a files.* named instead of its directory): it is";
+        text += line_end;
+        text += "joined alone, and the others there are kept.";
+        text += line_end;
+      }
+      for (const char* help : DisplayOptionsHelp()) {
+        text += help;
+        text += line_end;
+      }
+      continue;
+    }
     text += line_end;
   }
   text += "See ";

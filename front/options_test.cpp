@@ -95,6 +95,8 @@ TEST(ParseArgsTest, UsageErrors) {
       {"--recursive", "--separator=yes", "--strip-hyphens=no", "--recursive"},  // twice
       {"--separator=yes", "--strip-hyphens=no", "--recurse"},                   // unknown option
       {"--separator=yes", "--strip-hyphens=no", "-r"},                          // no short options
+      {"--separator=yes", "--strip-hyphens=no", "--codepage=cp437"},            // unknown page
+      {"--separator=yes", "--strip-hyphens=no", "--codepage=437", "--codepage=866"},  // twice
   };
   for (const std::vector<std::string>& args : cases) {
     const ParsedArgs parsed = Parse(args);
@@ -160,6 +162,42 @@ TEST(ParseArgsTest, TheLogIsKnownEvenForAUsageError) {
     EXPECT_EQ(parsed.options.log, c.log) << c.args[2];
     EXPECT_EQ(parsed.options.log_append, c.append) << c.args[2];
   }
+}
+
+TEST(ParseArgsTest, CodePageNamesTheListingsCodePage) {
+  using platform::CodePage;
+  const std::pair<const char*, CodePage> cases[] = {
+      {"auto", CodePage::kAuto}, {"437", CodePage::k437},   {"850", CodePage::k850},
+      {"866", CodePage::k866},   {"1252", CodePage::k1252}, {"utf-8", CodePage::kUtf8},
+  };
+  for (const auto& [name, page] : cases) {
+    const ParsedArgs parsed =
+        Parse({"--separator=no", "--strip-hyphens=no", std::string("--codepage=") + name});
+    ASSERT_EQ(parsed.command, Command::kBatch) << name << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.codepage, page) << name;
+  }
+  EXPECT_EQ(Parse({"--separator=no", "--strip-hyphens=no"}).options.codepage, CodePage::kAuto);
+  const ParsedArgs dos = ParseArgs(
+      std::vector<std::string>{"--separator=no", "--strip-hyphens=no", "--CODEPAGE=UTF-8"}, true);
+  EXPECT_EQ(dos.options.codepage, CodePage::kUtf8) << dos.error;
+}
+
+TEST(ParseArgsTest, ColorSaysWhenToMark) {
+  const std::pair<const char*, ColourChoice> cases[] = {{"auto", ColourChoice::kAuto},
+                                                        {"always", ColourChoice::kAlways},
+                                                        {"never", ColourChoice::kNever}};
+  for (const auto& [name, choice] : cases) {
+    const ParsedArgs parsed =
+        Parse({"--separator=no", "--strip-hyphens=no", std::string("--color=") + name});
+    ASSERT_EQ(parsed.command, Command::kBatch) << name << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.colour, choice) << name;
+  }
+  EXPECT_EQ(Parse({"--separator=no", "--strip-hyphens=no"}).options.colour, ColourChoice::kAuto);
+  EXPECT_EQ(Parse({"--separator=no", "--strip-hyphens=no", "--color=yes"}).command,
+            Command::kUsageError);
+  EXPECT_EQ(
+      Parse({"--separator=no", "--strip-hyphens=no", "--color=never", "--color=always"}).error,
+      "--color given twice");
 }
 
 TEST(ParseArgsTest, HelpAndVersionStandAlone) {

@@ -8,6 +8,7 @@
 #include "area/sites.h"
 #include "platform/console.h"
 #include "platform/dir_lock.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "platform/runerror.h"
 
@@ -45,7 +46,8 @@ class DialogueArea : public AreaHandler {
   explicit DialogueArea(JoinFlags flags) : flags_(flags) {}
 
   ListingPlan Found(const std::string& name) override {
-    CheckConsole(platform::WriteConsole(StatusText(name)), site::kWriteStatus);
+    CheckConsole(platform::WriteConsole(StatusText(platform::ShowOnConsole(name))),
+                 site::kWriteStatus);
     return Plan(name);
   }
   ListingPlan Plan(const std::string&) override { return {ListingAction::kJoin, flags_}; }
@@ -56,20 +58,24 @@ class DialogueArea : public AreaHandler {
         site::kWriteDone);
   }
   void Completed(const std::string& name, Completion how) override {
-    CheckConsole(platform::WriteConsole(CompletedLine(name, how) + "\r\n"), site::kWriteCompleted);
+    CheckConsole(platform::WriteConsole(CompletedLine(platform::ShowOnConsole(name), how) + "\r\n"),
+                 site::kWriteCompleted);
   }
   void BeforeReplacement() override {
     CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   }
   void CommandProcessorNotStarted(const std::string& line) override {
-    CheckConsole(platform::WriteConsole(line + "\r\n"), site::kWriteNotStarted);
+    CheckConsole(platform::WriteConsole(platform::ShowOnConsole(line) + "\r\n"),
+                 site::kWriteNotStarted);
   }
   void NotReplaced(const std::string& name, std::string_view reason) override {
-    CheckConsole(platform::WriteConsole(NotReplacedLine(name, reason) + "\r\n"),
-                 site::kWriteNotReplaced);
+    CheckConsole(
+        platform::WriteConsole(NotReplacedLine(platform::ShowOnConsole(name), reason) + "\r\n"),
+        site::kWriteNotReplaced);
   }
   void Changed(const std::string& name) override {
-    CheckConsole(platform::WriteConsole(ChangedLine(name) + "\r\n"), site::kWriteChanged);
+    CheckConsole(platform::WriteConsole(ChangedLine(platform::ShowOnConsole(name)) + "\r\n"),
+                 site::kWriteChanged);
   }
 
  private:
@@ -84,6 +90,8 @@ int Run() {
     platform::RunError(error, site::kOpenConsole, "no terminal");
   }
   platform::ConsoleGuard console;
+  // For the failure report; the console's own lines go through ShowOnConsole.
+  platform::SetTextDisplay(platform::SystemTextDisplay(platform::CodePage::kAuto));
   // Held to the end, the command processor's work included; before anything is shown or asked.
   platform::DirLock lock;
   // A stale lock is taken over without a word: the sysop is at the screen, and the log is

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/directory.h"
+#include "platform/display.h"
 #include "platform/run_log.h"
 #include "platform/write_all.h"
 
@@ -40,28 +41,8 @@ std::string FormatRunError(int code, Location where) {
   return line;
 }
 
-std::string EscapeName(std::string_view name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const char next = i + 1 < name.size() ? name[i + 1] : '\0';
-    // Where '\\' separates directories (MS-DOS, Windows), no name can hold a control byte:
-    // a backslash there always stays as the sysop wrote it.
-    if (c == '\\' && PathSeparator() != '\\' && (next == 'x' || next == '\\')) {
-      // So that a name holding the text "\x0A" cannot read like a newline.
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      AppendDigits(&out, c, 16, 2);
-    }
-  }
-  return out;
-}
-
 std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
-  return "bbsjoin: " + EscapeName(subject) + ": " + std::string(reason) + LineEnd();
+  return "bbsjoin: " + ShowText(subject) + ": " + std::string(reason) + LineEnd();
 }
 
 void SetFailureCleanup(void (*cleanup)()) {

@@ -26,12 +26,8 @@ std::string FormatRunError(int code, Location where);
 // zeros.
 void AppendDigits(std::string* out, unsigned value, unsigned base, int width);
 
-// `name` with every byte that is not printable ASCII written as \xNN and, where '/' separates
-// directories, a backslash doubled where an x or a backslash follows it: safe for any terminal.
-std::string EscapeName(std::string_view name);
-
 // The reason line: "bbsjoin: " + subject + ": " + reason + LineEnd(), where `subject` is
-// written as EscapeName writes it.
+// shown by the one display rule (platform/display.h).
 std::string FormatErrorLine(std::string_view subject, std::string_view reason);
 
 // Sets the function RunError calls first, before the failure handler or the report, to undo

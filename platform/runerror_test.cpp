@@ -23,14 +23,6 @@ TEST(RunErrorTest, ErrorLineEscapesControlBytes) {
             std::string("bbsjoin: FILES.BBS: Permission denied") + LineEnd());
   EXPECT_EQ(FormatErrorLine("files.\x1b[2J\xff", "No such file or directory"),
             std::string("bbsjoin: files.\\x1B[2J\\xFF: No such file or directory") + LineEnd());
-  // Where names can hold control bytes, a backslash before an x or a backslash is doubled:
-  // the text "\x0A" and a newline byte stay apart, and so do one backslash and two; a lone
-  // one stays. Where '\\' separates directories, no backslash is ever doubled.
-  const bool windows = PathSeparator() == '\\';
-  EXPECT_EQ(EscapeName("a\\x0A\n\\"), windows ? "a\\x0A\\x0A\\" : "a\\\\x0A\\x0A\\");
-  EXPECT_EQ(EscapeName("C:\\BBS\\\\x\\"), windows ? "C:\\BBS\\\\x\\" : "C:\\BBS\\\\\\\\x\\");
-  EXPECT_EQ(EscapeName("C:\\BBS\\TEST\\x86tools"),
-            windows ? "C:\\BBS\\TEST\\x86tools" : "C:\\BBS\\TEST\\\\x86tools");
 }
 
 struct Handed {

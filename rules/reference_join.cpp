@@ -81,6 +81,7 @@ ReferenceResult ReferenceJoin(std::string_view listing, JoinFlags flags) {
     }
     if (EndsInHyphen(piece.from, q, flags.strip_hyphens) && next_continues) {
       r.text.append(piece.from, q - 1);
+      ++r.hyphens_glued;
     } else {
       r.text.append(piece.from, q);
       r.text += kBlank;
@@ -114,6 +115,10 @@ ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens) {
     } else if (data[i] == kCr) {
       ++s.cr_ends;
     }
+  }
+  if (strip_hyphens) {
+    s.hyphens_glued = ReferenceJoin(listing, {false, true}).hyphens_glued;
+    s.hyphens_glued_separator = ReferenceJoin(listing, {true, true}).hyphens_glued;
   }
   const std::vector<std::string> lines = ReferenceLines(data);
   for (std::size_t i = 0; i < lines.size(); ++i) {

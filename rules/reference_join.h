@@ -22,11 +22,12 @@ std::string ReferenceData(std::string_view listing);
 // a line end is a line, an empty data has none.
 std::vector<std::string> ReferenceLines(std::string_view data);
 
-// The joined listing, and for each of its lines the number (from 1) of the input line it
-// begins with.
+// The joined listing, for each of its lines the number (from 1) of the input line it begins
+// with, and how many final hyphens it took off to glue two lines.
 struct ReferenceResult {
   std::string text;
   std::vector<std::uint32_t> first_lines;
+  std::uint32_t hyphens_glued = 0;
 };
 ReferenceResult ReferenceJoin(std::string_view listing, JoinFlags flags);
 

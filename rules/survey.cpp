@@ -133,12 +133,21 @@ void SurveyScanner::LinePart(const char* p, const char* end) {
   // Once a second word has begun nothing more in the line can matter: its kind and its first
   // word are known. Before that, only a run's first blank and a word's first two bytes change
   // anything.
+  const char* const begin = p;
   while (p < end && s_.words < 2) {
     Byte(static_cast<unsigned char>(*p++));
     if (!s_.in_word) {
       while (p < end && *p == kBlank) ++p;
     } else if (s_.first_word_length == 2) {
       while (p < end && *p != kBlank) ++p;
+    }
+  }
+  // The hyphen rule looks at the line's end: its last byte other than a blank, found from the
+  // back, so that the bytes between stay unread.
+  for (const char* r = end; r > begin;) {
+    if (*--r != kBlank) {
+      s_.last_byte = static_cast<unsigned char>(*r);
+      break;
     }
   }
 }
@@ -152,6 +161,7 @@ void SurveyScanner::Byte(unsigned char c) {
     s_.in_word = false;
     return;
   }
+  s_.last_byte = c;
   if (!s_.in_word) {
     s_.in_word = true;
     if (s_.words < 2) ++s_.words;
@@ -203,12 +213,22 @@ void SurveyScanner::EndLine() {
     }
     ++survey.continuations;
   }
+  // Only the dry run shows these, and MS-DOS's shows the run's warning instead.
+  if (!build::kSmallSegment && counts_ && strip_hyphens_) {
+    if (s_.hyphen_before && Continues(kind)) {
+      ++survey.hyphens_glued;
+      if (!s_.hyphen_word_before) ++survey.hyphens_glued_separator;
+    }
+    s_.hyphen_before = kind != LineKind::kLoneHyphen && s_.last_byte == kHyphen;
+    s_.hyphen_word_before = kind == LineKind::kContinuation && survey.entries > 0 &&
+                            s_.words == 1 && s_.first_word_length == 1;
+  }
   // By the plain rule, whatever the hyphen answer: a line "-" holds text, and stays as it is.
   if (s_.line_number > 0 && (!s_.has_bytes || s_.first_byte == static_cast<unsigned char>(kBlank)))
     ++survey.continued_later;
   ++s_.line_number;
   s_.has_bytes = s_.in_word = false;
-  s_.first_byte = s_.first_word_byte = 0;
+  s_.first_byte = s_.first_word_byte = s_.last_byte = 0;
   s_.words = s_.first_word_length = 0;
 }
 

@@ -36,9 +36,15 @@ struct ListingSurvey {
   std::uint32_t other_separators = 0;
   unsigned char separator = 0;     // the first separator word seen
   bool separators_differ = false;  // another separator word was seen too
-  bool ctrl_z_dropped = false;     // a Ctrl-Z had text behind it: the join drops it
-  bool end_mark = false;           // the data ended at a Ctrl-Z
-  bool last_line_open = false;     // the data's last line has no line end
+  // With hyphen stripping, the final hyphens that glue the next line on: without separator
+  // mode, and with it (where a continuation line behind the first entry that is a hyphen
+  // alone is a separator word, and keeps no hyphen). Not counted where the code must fit one
+  // segment (MS-DOS), whose dry run does not show them.
+  std::uint32_t hyphens_glued = 0;
+  std::uint32_t hyphens_glued_separator = 0;
+  bool ctrl_z_dropped = false;  // a Ctrl-Z had text behind it: the join drops it
+  bool end_mark = false;        // the data ended at a Ctrl-Z
+  bool last_line_open = false;  // the data's last line has no line end
   // The line ends seen, by kind: a CR alone, CR LF, an LF alone.
   std::uint32_t cr_ends = 0;
   std::uint32_t crlf_ends = 0;
@@ -115,6 +121,11 @@ class SurveyScanner {
     int words = 0;
     int first_word_length = 0;
     unsigned char first_word_byte = 0;
+    unsigned char last_byte = 0;  // the line's last byte other than a blank, 0 for none
+    // The line before ends in a hyphen that glues on a line that continues its entry; it is a
+    // continuation line behind the first entry that holds a hyphen alone.
+    bool hyphen_before = false;
+    bool hyphen_word_before = false;
   };
 
   bool strip_hyphens_;

@@ -237,6 +237,8 @@ TEST(SurveyTest, AgreesWithTheReferenceOnRandomListings) {
     EXPECT_EQ(got.separated, want.separated);
     EXPECT_EQ(got.separator, want.separator);
     EXPECT_EQ(got.separators_differ, want.separators_differ);
+    EXPECT_EQ(got.hyphens_glued, want.hyphens_glued);
+    EXPECT_EQ(got.hyphens_glued_separator, want.hyphens_glued_separator);
     EXPECT_EQ(got.ctrl_z_dropped, want.ctrl_z_dropped);
     EXPECT_EQ(got.end_mark, want.end_mark);
     EXPECT_EQ(got.last_line_open, want.last_line_open);

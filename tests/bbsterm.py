@@ -37,10 +37,12 @@ CTRL_C = b"\x03"
 ESC = b"\x1b"
 
 
-def environment(comspec=None):
+def environment(comspec=None, locale="C"):
     """This process's environment with COMSPEC as given; None leaves it out altogether, so
-    that bbsjoin runs the bbscmd beside itself."""
+    that bbsjoin runs the bbscmd beside itself. The locale is `locale` (LC_ALL), so that what
+    the log shows of bytes from 0x80 up does not depend on the machine's."""
     env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+    env["LC_ALL"] = locale
     if comspec is not None:
         env["COMSPEC"] = comspec
     return env
@@ -52,6 +54,22 @@ def traced_environment(env=None):
     env = dict(environment() if env is None else env)
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     return env
+
+
+def console_shown(name):
+    """Listing name `name` (bytes) as the dialogue's status line shows it: control bytes and
+    DEL as \\xNN, a backslash doubled before an x or a backslash, every other byte as it is
+    (the console shows its code page 437 glyph)."""
+    out = b""
+    for i, b in enumerate(name):
+        nxt = name[i + 1:i + 2]
+        if b == 0x5C and nxt in (b"x", b"\\"):
+            out += b"\\\\"
+        elif b < 0x20 or b == 0x7F:
+            out += b"\\x%02X" % b
+        else:
+            out += bytes([b])
+    return out
 
 
 def status_line(name, done=True):

@@ -114,6 +114,9 @@ class JoinTreeTest(unittest.TestCase):
             "Directory: areas/dos",
             status_line("FILES.BBS"),
             "Directory: areas/games",
+            # Told, and done all the same.
+            "Drops words: files.new (2 continuation lines lose a word that is no separator; "
+            "first \"with\" at line 2)",
             status_line("files.new"),
             "Directory: areas/games/arcade",
         ] + in_directory_order(self.tree.path("areas/games/arcade"), {
@@ -187,17 +190,23 @@ class JoinTreeTest(unittest.TestCase):
         self.assertIn("Would join: files.new (entries 2, continuation lines 2, bytes %d "
                       "before, %d after, auto: separator no)"
                       % (len(PLAIN_LF), len(reference_join(PLAIN_LF, False, True))), out)
-        # Each entry the join changes, as it stands and as it would read, cut to the screen.
+        # What the join drops, then each entry the join changes, as it stands and as it would
+        # read, whole: wrapped at 68 columns behind the labels of a screen line of 80.
         at = out.index("Would join: FILES.BBS (entries 2, continuation lines 2, bytes %d "
                        "before, %d after, auto: separator yes)" % (len(BARS), len(joined)))
-        self.assertEqual(out[at + 1:at + 5], [
+        entry = joined.split(b"\r\n")[0].decode()
+        self.assertGreater(len(entry), 68)
+        self.assertEqual(out[at + 1:at + 8], [
+            "  First words dropped: 2 continuation lines (\"|\" 2)",
+            "  Hyphens taken off: 1 (each glues two lines)",
             "  before: UTILS.ZIP  Collection of small file-",
             "  before:            | management tools for DOS",
             "  before:            | updated weekly",
-            "  after:  " + joined.split(b"\r\n")[0][:68].decode()])
-        self.assertTrue(out[at + 5].startswith(("Directory:", "Would join:", "Already")), out)
+            "  after:  " + entry[:68], " " * 10 + entry[68:]])
+        self.assertTrue(out[at + 8].startswith(("Directory:", "Would join:", "Already")), out)
         at = [line.startswith("Would join: files.new") for line in out].index(True)
-        self.assertEqual(out[at + 1:at + 5], [
+        self.assertEqual(out[at + 1:at + 6], [
+            "  Hyphens taken off: 0 (each glues two lines)",
             "  before: GAME.ZIP   A game", "  before:            with plain",
             "  before:            continuation lines",
             "  after:  GAME.ZIP   A game with plain continuation lines "])
@@ -216,8 +225,10 @@ class JoinTreeTest(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             out = r.stdout.decode().splitlines()
             at = [line.startswith("Would join: FILES.BBS") for line in out].index(True)
-            self.assertEqual(out[at + 1:at + 9], [
+            self.assertEqual(out[at + 1:at + 11], [
                 "Ctrl-Z inside: FILES.BBS (dropped; the text behind it is part of the listing)",
+                "  First words dropped: 2 continuation lines (\"|\" 2)",
+                "  Hyphens taken off: 1 (each glues two lines)",
                 "  before: A.ZIP  one-", "  before: -", "  before:   | two",
                 "  after:  A.ZIP  onetwo ",
                 "  before: B.ZIP  xy", "  before:   | more",

@@ -1,11 +1,12 @@
 """Hostile listing names at the terminal: escape sequences, control bytes, invalid UTF-8 and
-the longest names. Each byte shows as one code page 437 glyph (CR, LF, backspace and BEL act
-as on the DOS screen), the terminal's title, colours and cursor stay as the program puts them,
-and the failure report's error line writes such a name escaped."""
+the longest names. A status line shows control bytes escaped (\\xNN) and every other byte as
+one code page 437 glyph, the terminal's title, colours and cursor stay as the program puts
+them, and the failure report's error line writes such a name escaped."""
 
 import unittest
 
-from bbsterm import COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, TITLE, Workdir, run_answered
+from bbsterm import (COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, TITLE, Workdir, console_shown,
+                     run_answered)
 from e2e_faults import SITES, run_faulty
 
 # Code page 437's glyphs for the control bytes (0x00 shows as a blank) and for 0x7F.
@@ -59,8 +60,9 @@ def render(text, rows, row, col=0):
 
 
 def status(name):
-    """The status line, padded as the string helper pads: its count cut to 8 bits, more than
-    80 giving one blank (a 254-byte name gets (12 - 254) mod 256 = 14)."""
+    """The status line, padded as the string helper pads the name as shown: its count cut to 8
+    bits, more than 80 giving one blank."""
+    name = console_shown(name)
     pad = (12 - len(name)) & 0xFF
     return b"Reformatting " + name + b" " * (pad if pad <= 80 else 1) + b"...Done.\r\n"
 

@@ -206,8 +206,8 @@ class Package(unittest.TestCase):
                 (["--separator=n"], ["--separator=no"]),
                 # An option given is not offered again.
                 (["--separator", "=", "yes", "--recursive", "--"],
-                 ["--dry-run", "--help", "--log-append", "--log=", "--strip-hyphens=",
-                  "--version"]),
+                 ["--codepage=", "--color=", "--dry-run", "--help", "--log-append", "--log=",
+                  "--strip-hyphens=", "--version"]),
                 # The log's name is a file's.
                 (["--log", "=", "FI"], ["FILES.BBS"]),
                 # Directories, and only directories, after the options and after --.
@@ -225,7 +225,7 @@ class Package(unittest.TestCase):
         documented = set(re.findall(r"--[a-z][a-z-]*=?", usage))
         self.assertTrue({"--separator=", "--strip-hyphens=", "--help"} <= documented, usage)
         self.assertEqual(set(self.complete(["bbsjoin", "-"])), documented)
-        for option, values in re.findall(r"(--[a-z-]+)=([a-z|]+)", usage):
+        for option, values in re.findall(r"(--[a-z-]+)=([a-z0-9|-]+)", usage):
             with self.subTest(option=option):
                 self.assertEqual(self.complete(["bbsjoin", option, "=", ""]),
                                  sorted(values.split("|")))

@@ -94,12 +94,12 @@ class ListingsTest(unittest.TestCase):
             self.assertTrue(stat.S_ISFIFO(os.lstat(wd.file("files.fifo")).st_mode))
 
     def test_names_are_shown_harmlessly(self):
-        # Each name is shown as its bytes, one glyph each: no escape sequence reaches the
-        # terminal (no colour, no title, no clearing).
+        # Control bytes are escaped, every other byte is one glyph: no escape sequence reaches
+        # the terminal (no colour, no title, no clearing).
         names = {
-            b"files.\x1b[31mX": "files.\u2190[31mX",
-            b"files.\x1b]0;owned\x07": "files.\u2190]0;owned",
-            b"files.\x1b[2J": "files.\u2190[2J",
+            b"files.\x1b[31mX": "files.\\x1B[31mX",
+            b"files.\x1b]0;owned\x07": "files.\\x1B]0;owned\\x07",
+            b"files.\x1b[2J": "files.\\x1B[2J",
             b"files.\xe9\x9b": "files.\u0398\u00a2",
         }
         with Workdir() as wd:
@@ -111,9 +111,7 @@ class ListingsTest(unittest.TestCase):
             self.assertEqual(lines[0], TITLE)
             for name, shown in names.items():
                 with self.subTest(name=name):
-                    # The BEL in a name rings the bell and takes no column.
-                    length = len(name) - name.count(b"\x07")
-                    pad = 12 - length if length <= 12 else 1
+                    pad = 12 - len(shown) if len(shown) <= 12 else 1
                     self.assertIn("Reformatting " + shown + " " * pad + "...Done.", lines)
                     self.assertEqual(wd.read(name), b"A.ZIP  x \r\n")
                     self.assertFalse(wd.exists(b"_" + name))

@@ -1,0 +1,198 @@
+#include "platform/display.h"
+
+#include "platform/console/cp437.h"
+
+namespace platform {
+
+namespace {
+
+// The characters of bytes 0x80 to 0xFF in the code pages other than 437 (code page 437's
+// glyphs are in platform/console/cp437.cpp); 0 where the code page leaves a byte undefined.
+constexpr char16_t kCp850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,  // B0
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,  // C8
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,  // D0
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,  // D8
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,  // E0
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,  // E8
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  // F0
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+constexpr char16_t kCp866[128] = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // 80
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  // 88
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // 90
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,  // 98
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  // A0
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // E0
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // E8
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,  // F8
+};
+constexpr char16_t kCp1252[128] = {
+    0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x0000, 0x017D, 0x0000,  // 88
+    0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178,  // 98
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,  // A0
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,  // A8
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,  // B8
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,  // C0
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,  // C8
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,  // D0
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,  // D8
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,  // E0
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,  // E8
+    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,  // F0
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,  // F8
+};
+
+char32_t FromCodePage(CodePage page, unsigned char c) {
+  switch (page) {
+    case CodePage::k850:
+      return kCp850[c - 0x80];
+    case CodePage::k866:
+      return kCp866[c - 0x80];
+    case CodePage::k1252:
+      return kCp1252[c - 0x80];
+    default:
+      return Cp437ToUnicode(c);
+  }
+}
+
+// The code point of the UTF-8 sequence at text[pos] and its length; 0 for none (a stray or
+// missing continuation byte, an overlong form, a surrogate, past U+10FFFF). With `cut_ok`, a
+// sequence that the text's end cuts short counts as valid, its length what is left.
+int DecodeUtf8(std::string_view text, std::size_t pos, char32_t* cp, bool cut_ok = false) {
+  const unsigned char c = static_cast<unsigned char>(text[pos]);
+  int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  if (c < 0xC2 || c > 0xF4) return 0;
+  char32_t value = c & (0x3F >> (length - 1));
+  for (int i = 1; i < length; ++i) {
+    if (pos + i >= text.size()) return cut_ok ? i : 0;
+    const unsigned char b = static_cast<unsigned char>(text[pos + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    value = value << 6 | (b & 0x3F);
+  }
+  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+  if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *cp = value;
+  return length;
+}
+
+// Code points that act on the terminal or the line's order rather than show: C1 controls, the
+// line and paragraph separators, the direction marks, embeddings, overrides and isolates.
+bool Acts(char32_t cp) {
+  return (cp >= 0x80 && cp < 0xA0) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+         (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// The columns a character takes: the combining marks none, East Asian wide characters two.
+int Width(char32_t cp) {
+  if ((cp >= 0x0300 && cp < 0x0370) || (cp >= 0x200B && cp <= 0x200D) || cp == 0xFEFF) return 0;
+  const bool wide = (cp >= 0x1100 && cp < 0x1160) || (cp >= 0x2E80 && cp < 0xA4D0) ||
+                    (cp >= 0xAC00 && cp < 0xD7A4) || (cp >= 0xF900 && cp < 0xFB00) ||
+                    (cp >= 0xFE30 && cp < 0xFE50) || (cp >= 0xFF00 && cp < 0xFF61) ||
+                    (cp >= 0xFFE0 && cp < 0xFFE7) || (cp >= 0x1F300 && cp < 0x1FA00) ||
+                    (cp >= 0x20000 && cp < 0x3FFFE);
+  return wide ? 2 : 1;
+}
+
+void AppendUtf8(char32_t cp, std::string* out) {
+  if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+  } else {
+    if (cp < 0x10000) {
+      *out += static_cast<char>(0xE0 | (cp >> 12));
+    } else {
+      *out += static_cast<char>(0xF0 | (cp >> 18));
+      *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    }
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  *out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+}  // namespace
+
+std::string ShowOnConsole(std::string_view text) {
+  TextDisplay screen;
+  screen.raw_high = true;
+  std::string out;
+  ShownChars chars(text, false, &screen);
+  for (int columns = 0; chars.Next(&out, &columns);) {
+  }
+  return out;
+}
+
+namespace display_side {
+
+bool LineIsUtf8(std::string_view text, bool cut_short, const TextDisplay& display) {
+  if (!display.utf8_out || display.raw_high) return false;
+  if (display.page == CodePage::kUtf8) return true;
+  if (!display.guess_utf8) return false;
+  // The whole line decides: CP437's box bars (CD BB) also form valid two-byte sequences, so a
+  // guess made character by character would break them.
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const int length = DecodeUtf8(text, i, &cp, cut_short);
+    if (length == 0) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+int AppendHigh(std::string_view text, std::size_t* pos, bool utf8, const TextDisplay& display,
+               std::string* out) {
+  const unsigned char c = static_cast<unsigned char>(text[*pos]);
+  if (display.raw_high) {
+    *out += text[(*pos)++];
+    return 1;
+  }
+  if (utf8) {
+    char32_t cp = 0;
+    const int length = DecodeUtf8(text, *pos, &cp);
+    if (length == 0 || Acts(cp)) {
+      // Each byte of it escaped: a stray byte alone, an acting character whole.
+      const int n = length == 0 ? 1 : length;
+      for (int i = 0; i < n; ++i) AppendEscape(static_cast<unsigned char>(text[*pos + i]), out);
+      *pos += static_cast<std::size_t>(n);
+      return 4 * n;
+    }
+    out->append(text.substr(*pos, static_cast<std::size_t>(length)));
+    *pos += static_cast<std::size_t>(length);
+    return Width(cp);
+  }
+  ++*pos;
+  const char32_t cp = display.utf8_out ? FromCodePage(display.page, c) : 0;
+  if (cp == 0) {
+    AppendEscape(c, out);
+    return 4;
+  }
+  AppendUtf8(cp, out);
+  return 1;
+}
+
+}  // namespace display_side
+
+}  // namespace platform

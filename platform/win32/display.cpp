@@ -1,0 +1,46 @@
+#include "platform/display.h"
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+// The OEM code page the console shows listings in, where the display knows it.
+CodePage OemCodePage() {
+  switch (::GetOEMCP()) {
+    case 850:
+      return CodePage::k850;
+    case 866:
+      return CodePage::k866;
+    case 1252:
+      return CodePage::k1252;
+    default:
+      return CodePage::k437;
+  }
+}
+
+}  // namespace
+
+// The console gets every character through its wide-character calls and a redirected log is
+// UTF-8 (platform/win32/write_all.cpp): the display always takes UTF-8.
+TextDisplay SystemTextDisplay(CodePage page) {
+  TextDisplay display;
+  display.utf8_out = true;
+  display.guess_utf8 = page == CodePage::kAuto;
+  display.page = page == CodePage::kAuto ? OemCodePage() : page;
+  return display;
+}
+
+bool OutputTakesColour() {
+  return false;
+}
+
+int OutputColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 80;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns < 20 ? 80 : columns;
+}
+
+}  // namespace platform
