@@ -7,6 +7,7 @@
 #include "area/join_entries.h"
 #include "area/keep_listing.h"
 #include "area/left_over.h"
+#include "area/new_listing.h"
 #include "area/replace.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
@@ -20,8 +21,11 @@ namespace reformat {
 
 std::string StatusText(std::string_view shown) {
   constexpr int kNameWidth = 12;
-  return "Reformatting " + std::string(shown) +
-         strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ') + "...";
+  std::string text = "Reformatting ";
+  text += shown;
+  text += strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ');
+  text += "...";
+  return text;
 }
 
 void ResetArea() {
@@ -112,7 +116,7 @@ AreaResult RunArea(AreaHandler& handler) {
     // the next run may write over it: its time says so even where another program has since
     // put a new file in the listing's place.
     for (const std::string& name : written) {
-      if (!platform::NameIsFree(name)) (void)platform::MarkWrittenNow("_" + name);
+      if (!platform::NameIsFree(name)) (void)platform::MarkWrittenNow(NewListingName(name));
     }
     result.not_replaced = written;
     TellNotReplaced(handler, result.not_replaced);
@@ -133,7 +137,7 @@ AreaResult RunArea(AreaHandler& handler) {
   // Out of the deletion's way: the renaming puts each back, the run's writes following it (or,
   // where the system keeps an open file in its place, the deletion cannot take it either).
   for (const std::string& name : run_outputs) {
-    if (const platform::Error e = platform::RenameNoReplace(name, "_" + name);
+    if (const platform::Error e = platform::RenameNoReplace(name, NewListingName(name));
         !e.ok() && e.code() != platform::kSharingViolation) {
       platform::RunError(e, site::kMoveRunOutput, name);
     }

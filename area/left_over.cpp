@@ -7,6 +7,7 @@
 #include "area/check.h"
 #include "area/file_source.h"
 #include "area/listing_buffers.h"
+#include "area/new_listing.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
 #include "platform/file.h"
@@ -43,7 +44,7 @@ class PrefixSink : public ByteSink {
 }  // namespace
 
 bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan) {
-  const std::string new_name = "_" + name;
+  const std::string new_name = NewListingName(name);
   CloseComparedFiles();
   Check(Listing.OpenRead(name), site::kCompareOpenListing, name);
   Check(LeftOver.OpenRead(new_name), site::kCompareOpenNewListing, new_name);
@@ -91,11 +92,13 @@ void RefuseToOverwriteOnlyCopies(AreaHandler& handler) {
   }
   for (const std::string& name : names) {
     if (LeftOverIsPrefix(name, handler.Plan(name))) continue;
+    std::string reason = "not what joining ";
+    reason += name;
+    reason +=
+        " gives: it may hold the only copy of the listing as an earlier run wrote it; nothing in "
+        "this directory was changed";
     platform::RunError(platform::Error::Dos(platform::kAccessDenied), site::kLeftOverNewListing,
-                       "_" + name,
-                       "not what joining " + name +
-                           " gives: it may hold the only copy of the listing as an earlier run "
-                           "wrote it; nothing in this directory was changed");
+                       NewListingName(name), reason);
   }
 }
 

@@ -22,9 +22,15 @@ void RemovePartial() {
 
 }  // namespace
 
+std::string NewListingName(std::string_view name) {
+  std::string new_name = "_";
+  new_name += name;
+  return new_name;
+}
+
 platform::FileIdentity MakeNewListing(const std::string& name, const NewListingSites& sites,
                                       NewListingStep& step) {
-  const std::string new_name = "_" + name;
+  const std::string new_name = NewListingName(name);
   CloseNewListingFiles();
   Check(InFile.OpenRead(name), sites.open_listing, name);
   platform::FileIdentity made_from;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/file.h"
 #include "platform/file_identity.h"
@@ -47,6 +48,10 @@ class NewListingStep {
   // the way heard of: it is reported as the final flush's.
   virtual platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) = 0;
 };
+
+// The name of listing `name`'s new listing: "_" + `name`. Made in one place, since the
+// concatenation at each use costs BBSJOIN.EXE's code segment.
+std::string NewListingName(std::string_view name);
 
 // Makes "_" + `name` from listing `name`: opens the listing, takes its identity (before the
 // first read, so that a write while it is read counts as a change when it is looked at again),

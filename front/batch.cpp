@@ -40,13 +40,17 @@ int RunBatch(BatchOptions options) {
     if (platform::StopRequested() || out.closed()) {
       totals.stopped = true;
       const std::size_t left = areas.size() - i;
-      out.Line("Stopped: " + std::to_string(left) +
-               (left == 1 ? " directory not done" : " directories not done"));
+      std::string line = "Stopped: ";
+      line += std::to_string(left);
+      line += left == 1 ? " directory not done" : " directories not done";
+      out.Line(line);
       break;
     }
     const std::string& path = areas[i];
     ++totals.directories;
-    out.Line("Directory: " + platform::ShowText(path));
+    std::string line = "Directory: ";
+    line += platform::ShowText(path);
+    out.Line(line);
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;
     auto work = [&] {

@@ -25,7 +25,10 @@ namespace {
 void NoteNotJoined(BatchLog& out, BatchTotals& totals, const Planned& p, bool dry_run,
                    bool copied = false) {
   if (kListingOperands && p.other) {
-    out.Line("Left as it is: " + platform::ShowText(p.name) + " (not the listing named)");
+    std::string line = "Left as it is: ";
+    line += platform::ShowText(p.name);
+    line += " (not the listing named)";
+    out.Line(line);
   } else {
     NoteAlreadyJoined(out, totals, p.name, p.plan.action, dry_run, copied);
   }
@@ -66,8 +69,14 @@ class BatchArea : public AreaHandler {
       return;
     }
     ++totals_.joined;
-    out_.Line(StatusText(platform::ShowText(name)) + "Done." +
-              (p->by_auto ? " (" + AutoNote(*p) + ")" : ""));
+    std::string line = StatusText(platform::ShowText(name));
+    line += "Done.";
+    if (p->by_auto) {
+      line += " (";
+      line += AutoNote(*p);
+      line += ')';
+    }
+    out_.Line(line);
     if (ctrl_z_dropped) out_.Line(CtrlZDroppedLine(name));
   }
   void Completed(const std::string& name, Completion how) override {
@@ -129,14 +138,20 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
   if (!options.dry_run) CompleteLeftOvers(area);
   // Passed over by the search, so said here: the sysop may have meant it as a listing.
   for (const std::string& name : platform::LinksNamed("files")) {
-    out.Line("Skipped: " + platform::ShowText(name) + " (a symbolic link, never followed)");
+    std::string line = "Skipped: ";
+    line += platform::ShowText(name);
+    line += " (a symbolic link, never followed)";
+    out.Line(line);
   }
   bool leave = false;  // a listing is ambiguous: nothing here is joined or replaced
   {
     platform::DirSearch search;
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
       if (platform::IsRunOutput(search.name())) {
-        out.Line("Skipped: " + platform::ShowText(search.name()) + " (this run's own log)");
+        std::string line = "Skipped: ";
+        line += platform::ShowText(search.name());
+        line += " (this run's own log)";
+        out.Line(line);
       } else {
         planned.push_back({search.name(), {}, {}, false});
       }
@@ -167,8 +182,12 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
                                                        : p.survey.bytes;
     if (!PlanListing(options, &p)) {
       leave = true;
-      out.Line("Ambiguous separator: " + platform::ShowText(p.name) + " (" +
-               AmbiguityReason(p.survey, DisagreeingStarts(p)) + ")");
+      std::string line = "Ambiguous separator: ";
+      line += platform::ShowText(p.name);
+      line += " (";
+      line += AmbiguityReason(p.survey, DisagreeingStarts(p));
+      line += ')';
+      out.Line(line);
     }
   }
   if (leave) {
@@ -201,7 +220,9 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     for (const Planned& p : planned) NoteNotJoined(out, totals, p, false);
     return;
   }
-  for (const Planned& p : planned) WarnOfDroppedWords(out, p);
+  if constexpr (!build::kSmallSegment) {
+    for (const Planned& p : planned) WarnOfDroppedWords(out, p);
+  }
   RunArea(area);
 }
 

@@ -78,18 +78,23 @@ void BatchLog::ClearProgress() {
 
 std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
                               bool copied) {
-  std::string line = "Already joined: " + platform::ShowText(name);
+  std::string line = "Already joined: ";
+  line += platform::ShowText(name);
   if (action == ListingAction::kKeep) {
-    return line + (copied ? " (copied and put back as it is: the other listings are replaced)"
-                          : " (left as it is)");
+    line += copied ? " (copied and put back as it is: the other listings are replaced)"
+                   : " (left as it is)";
+  } else {
+    line += dry_run ? " (a line end would be added after its last line)"
+                    : " (a line end added after its last line)";
   }
-  return line + (dry_run ? " (a line end would be added after its last line)"
-                         : " (a line end added after its last line)");
+  return line;
 }
 
 std::string CtrlZDroppedLine(const std::string& name) {
-  return "Ctrl-Z inside: " + platform::ShowText(name) +
-         " (dropped; the text behind it is part of the listing)";
+  std::string line = "Ctrl-Z inside: ";
+  line += platform::ShowText(name);
+  line += " (dropped; the text behind it is part of the listing)";
+  return line;
 }
 
 void NoteAlreadyJoined(BatchLog& out, BatchTotals& totals, const std::string& name,
@@ -108,7 +113,10 @@ void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& erro
 
 void NoteNoListing(BatchLog& out, BatchTotals& totals, const std::string& dir) {
   ++totals.without_listing;
-  out.Line("No listing: " + platform::ShowText(dir) + " (no files.* found)");
+  std::string line = "No listing: ";
+  line += platform::ShowText(dir);
+  line += " (no files.* found)";
+  out.Line(line);
 }
 
 std::string SummaryLine(const BatchTotals& totals, bool dry_run) {

@@ -9,6 +9,7 @@
 #include "area/file_source.h"
 #include "area/listing_buffers.h"
 #include "area/sites.h"
+#include "base/build_settings.h"
 #include "front/entry_preview.h"
 #include "platform/display.h"
 #include "platform/file.h"
@@ -152,10 +153,11 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool wh
   // Joined, such a file (a packing list, every line indented) would become one long line; and
   // it cannot be skipped, since the deletion would take it.
   if (survey.NoEntryLine()) {
+    std::string reason = "no line of its ";
+    reason += std::to_string(survey.continuations);
+    reason += " begins an entry, not a listing; nothing was replaced";
     platform::RunError(platform::Error::Dos(platform::kInvalidFormat), site::kSurveyNoEntryLine,
-                       name,
-                       "no line of its " + std::to_string(survey.continuations) +
-                           " begins an entry, not a listing; nothing was replaced");
+                       name, reason);
   }
   return survey;
 }
@@ -209,19 +211,30 @@ std::string AutoNote(const Planned& p) {
 std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& starts) {
   // Enough of a line to find it by eye; three of them still leave the log line readable.
   constexpr std::size_t kStartColumns = 20;
-  const std::string counts = SeparatorCounts(survey);
-  std::string reason = std::to_string(survey.separated) + " of " + std::to_string(survey.worded) +
-                       " continuation lines of two or more words begin with a separator word (" +
-                       counts + (counts.empty() ? "" : ", ") + "a plain word " +
-                       std::to_string(survey.worded - survey.separated) + ")";
+  // Appended piece by piece: each temporary string costs BBSJOIN.EXE's code segment.
+  std::string reason = std::to_string(survey.separated);
+  reason += " of ";
+  reason += std::to_string(survey.worded);
+  reason += " continuation lines of two or more words begin with a separator word";
+  // Where code must be small, without the count by separator word.
+  if constexpr (!build::kSmallSegment) {
+    const std::string counts = SeparatorCounts(survey);
+    reason += " (";
+    reason += counts;
+    if (!counts.empty()) reason += ", ";
+    reason += "a plain word ";
+    reason += std::to_string(survey.worded - survey.separated);
+    reason += ')';
+  }
   const std::uint32_t* named = survey.DisagreeingLines();
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
     reason += i == 0 ? "; look at line " : ", line ";
+    reason += std::to_string(named[i]);
+    reason += " \"";
     // A line's start, read up to a byte count, may end inside a character.
     const std::string shown = platform::ShowText(starts[i], kStartColumns, true);
-    reason +=
-        std::to_string(named[i]) + " \"" + shown +
-        (shown.size() < platform::ShowText(starts[i], SIZE_MAX, true).size() ? "...\"" : "\"");
+    reason += shown;
+    reason += shown.size() < platform::ShowText(starts[i], SIZE_MAX, true).size() ? "...\"" : "\"";
   }
   return reason;
 }
@@ -230,11 +243,24 @@ void ShowDryRun(BatchLog& out, const Planned& p) {
   ChangedEntries changed(p.survey.NoEntryLine());
   CountingBytes counted;
   const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);
-  out.Line("Would join: " + platform::ShowText(p.name) + " (entries " +
-           std::to_string(p.survey.entries) + ", continuation lines " +
-           std::to_string(p.survey.continuations) + ", bytes " + std::to_string(p.survey.bytes) +
-           " before, " + std::to_string(counted.bytes) + " after" +
-           (p.by_auto ? ", " + AutoNote(p) : "") + ")");
+  // Appended piece by piece: each temporary string costs BBSJOIN.EXE's code segment.
+  std::string line = "Would join: ";
+  line += platform::ShowText(p.name);
+  line += " (entries ";
+  line += std::to_string(p.survey.entries);
+  line += ", continuation lines ";
+  line += std::to_string(p.survey.continuations);
+  line += ", bytes ";
+  line += std::to_string(p.survey.bytes);
+  line += " before, ";
+  line += std::to_string(counted.bytes);
+  line += " after";
+  if (p.by_auto) {
+    line += ", ";
+    line += AutoNote(p);
+  }
+  line += ')';
+  out.Line(line);
   if (ctrl_z_dropped) out.Line(CtrlZDroppedLine(p.name));
   if (p.survey.NoEntryLine()) {
     out.Line(

@@ -74,7 +74,9 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
               platform::ListDirectory(dir, &entries, identify ? &self : nullptr, WalkNeeds);
           !e.ok()) {
         ++totals.directories;
-        out.Line("Directory: " + platform::ShowText(dir));
+        std::string line = "Directory: ";
+        line += platform::ShowText(dir);
+        out.Line(line);
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;
       }

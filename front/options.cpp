@@ -32,6 +32,16 @@ ParsedArgs Usage(std::string error) {
   return Usage(std::string(error));
 }
 
+// "`what_is_wrong`'`value`'": one place for the quoted argument, whose concatenation at each
+// use costs BBSJOIN.EXE's code segment.
+[[gnu::noinline]] ParsedArgs Usage(const char* what_is_wrong, std::string_view value) {
+  std::string error = what_is_wrong;
+  error += '\'';
+  error += value;
+  error += '\'';
+  return Usage(std::move(error));
+}
+
 // An option as the parser compares it: lower-cased where DOS habits allow any case, and /? as
 // --help.
 std::string Normalised(const std::string& arg, bool dos_habits) {
@@ -81,14 +91,16 @@ ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
-    // As getopt_long takes it, a value may be the whole next argument, whatever it holds.
-    if (!only_dirs && (normalised == kSeparator.substr(0, kSeparator.size() - 1) ||
-                       normalised == kStripHyphens.substr(0, kStripHyphens.size() - 1))) {
+    // As getopt_long takes it, a value may be the whole next argument, whatever it holds: a
+    // habit of Unix's that BBSJOIN.EXE, whose code segment has no room, leaves out.
+    if (!build::kSmallSegment && !only_dirs &&
+        (normalised == kSeparator.substr(0, kSeparator.size() - 1) ||
+         normalised == kStripHyphens.substr(0, kStripHyphens.size() - 1))) {
       normalised += '=';
       if (i + 1 < args.size()) normalised = Normalised(normalised += args[++i], dos_habits);
     }
     const std::string_view a = normalised;
-    if (!only_dirs && dos_habits && IsDosSwitch(a)) return Usage("unknown switch '" + arg + "'");
+    if (!only_dirs && dos_habits && IsDosSwitch(a)) return Usage("unknown switch ", arg);
     if (only_dirs || a.empty() || a[0] != '-' || a == "-") {
       options.dirs.push_back(arg);
       if (dos_habits) WriteAsDos(options.dirs.back());
@@ -102,13 +114,13 @@ ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
       } else if (const std::optional<bool> yes = YesNo(value)) {
         separator = *yes ? SeparatorChoice::kYes : SeparatorChoice::kNo;
       } else {
-        return Usage("--separator wants yes, no or auto, not '" + std::string(value) + "'");
+        return Usage("--separator wants yes, no or auto, not ", value);
       }
     } else if (a.starts_with(kStripHyphens)) {
       if (strip) return Usage("--strip-hyphens given twice");
       const std::string_view value = a.substr(kStripHyphens.size());
       strip = YesNo(value);
-      if (!strip) return Usage("--strip-hyphens wants yes or no, not '" + std::string(value) + "'");
+      if (!strip) return Usage("--strip-hyphens wants yes or no, not ", value);
     } else if (const char* error = nullptr; ParseDisplayOption(a, &options, &display, &error)) {
       if (error != nullptr) return Usage(error);
     } else if (a == "--recursive") {
@@ -126,7 +138,7 @@ ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
       if (append) return Usage("--log-append given twice");
       append = true;
     } else {
-      return Usage("unknown option '" + arg + "'");
+      return Usage("unknown option ", arg);
     }
   }
   // A choice that drops words has no safe default.

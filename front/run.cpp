@@ -20,6 +20,12 @@ void CheckConsole(const platform::Error& error, platform::Location where) {
   if (!error.ok()) platform::RunError(error, where, "terminal");
 }
 
+// Writes `line` and a line end to the console, checked at `where`.
+void WriteLine(std::string line, platform::Location where) {
+  line += "\r\n";
+  CheckConsole(platform::WriteConsole(line), where);
+}
+
 char UpperCase(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
@@ -58,24 +64,19 @@ class DialogueArea : public AreaHandler {
         site::kWriteDone);
   }
   void Completed(const std::string& name, Completion how) override {
-    CheckConsole(platform::WriteConsole(CompletedLine(platform::ShowOnConsole(name), how) + "\r\n"),
-                 site::kWriteCompleted);
+    WriteLine(CompletedLine(platform::ShowOnConsole(name), how), site::kWriteCompleted);
   }
   void BeforeReplacement() override {
     CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   }
   void CommandProcessorNotStarted(const std::string& line) override {
-    CheckConsole(platform::WriteConsole(platform::ShowOnConsole(line) + "\r\n"),
-                 site::kWriteNotStarted);
+    WriteLine(platform::ShowOnConsole(line), site::kWriteNotStarted);
   }
   void NotReplaced(const std::string& name, std::string_view reason) override {
-    CheckConsole(
-        platform::WriteConsole(NotReplacedLine(platform::ShowOnConsole(name), reason) + "\r\n"),
-        site::kWriteNotReplaced);
+    WriteLine(NotReplacedLine(platform::ShowOnConsole(name), reason), site::kWriteNotReplaced);
   }
   void Changed(const std::string& name) override {
-    CheckConsole(platform::WriteConsole(ChangedLine(platform::ShowOnConsole(name)) + "\r\n"),
-                 site::kWriteChanged);
+    WriteLine(ChangedLine(platform::ShowOnConsole(name)), site::kWriteChanged);
   }
 
  private:

@@ -42,7 +42,12 @@ std::string FormatRunError(int code, Location where) {
 }
 
 std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
-  return "bbsjoin: " + ShowText(subject) + ": " + std::string(reason) + LineEnd();
+  std::string line = "bbsjoin: ";
+  line += ShowText(subject);
+  line += ": ";
+  line += reason;
+  line += LineEnd();
+  return line;
 }
 
 void SetFailureCleanup(void (*cleanup)()) {
