@@ -47,16 +47,19 @@ void ForEachLine(const std::string& name, Fn line) {
       &line);
 }
 
-// The first word of line `number` of listing `name`, behind its leading blanks, cut short.
-std::string FirstWordOf(const std::string& name, std::uint32_t number) {
-  std::string word;
-  ForEachLine(name, [&](std::uint32_t at, std::string_view text) {
-    if (at < number) return true;
-    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-    word = std::string(text.substr(0, text.find(' ')));
-    return false;
+// The text of the lines `named` of listing `name` (numbers in rising order, a 0 ending the
+// list early), behind their leading blanks.
+LineStarts StartsOf(const std::string& name, const std::uint32_t* named) {
+  LineStarts starts;
+  int next = 0;
+  ForEachLine(name, [&](std::uint32_t number, std::string_view text) {
+    if (number == named[next]) {
+      while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+      starts[next++] = std::string(text);
+    }
+    return next < ListingSurvey::kNamed && named[next] != 0;
   });
-  return word;
+  return starts;
 }
 
 }  // namespace
@@ -64,8 +67,11 @@ std::string FirstWordOf(const std::string& name, std::uint32_t number) {
 std::string FirstPlainWord(const Planned& p) {
   constexpr std::size_t kWordColumns = 20;
   const std::uint32_t line = p.survey.without[0];
+  const std::uint32_t named[ListingSurvey::kNamed] = {line};
+  const std::string start = StartsOf(p.name, named)[0];
   std::string text = "first \"";
-  text += platform::ShowText(FirstWordOf(p.name, line), kWordColumns, true);
+  text +=
+      platform::ShowText(std::string_view(start).substr(0, start.find(' ')), kWordColumns, true);
   text += "\" at line ";
   text += std::to_string(line);
   return text;
@@ -167,17 +173,7 @@ bool WholeSurvey(const BatchOptions& options) {
 }
 
 LineStarts DisagreeingStarts(const Planned& p) {
-  LineStarts starts;
-  const std::uint32_t* named = p.survey.DisagreeingLines();
-  int next = 0;
-  ForEachLine(p.name, [&](std::uint32_t number, std::string_view text) {
-    if (number == named[next]) {
-      while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-      starts[next++] = std::string(text);
-    }
-    return next < ListingSurvey::kNamed && named[next] != 0;
-  });
-  return starts;
+  return StartsOf(p.name, p.survey.DisagreeingLines());
 }
 
 bool PlanListing(const BatchOptions& options, Planned* p) {

@@ -476,6 +476,28 @@ class BatchTest(WineTest):
             self.assertEqual(sorted(n.upper() for n in folded(wd)), [b"FILES.BBS", b"FILES.LOG"])
             self.assertEqual(folded(wd)[b"FILES.BBS"], reference_join(bars, True, False))
 
+    def test_dry_run_log_shows_code_page_listings_in_utf8(self):
+        # A redirected log is UTF-8, whatever the console's code page: a code page 437
+        # listing's box bars as box bars, a code page 866 one's Russian with --codepage=866.
+        if not os.path.isdir(CORPUS_DIR):
+            self.skipTest("no corpus at " + CORPUS_DIR)
+        cases = [("24-ebl-packing-ctrlz", "PACKING.LST", [], "\u2500" * 20),
+                 ("07-cp866-pipe", "files.bbs", ["--codepage=866"], "Откройте терминал")]
+        for folder, name, args, shown in cases:
+            with self.subTest(folder=folder), Workdir() as wd:
+                with open(os.path.join(CORPUS_DIR, folder, name), "rb") as f:
+                    wd.write("FILES.BBS", f.read())
+                done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=no",
+                                       "--dry-run", *args, "."],
+                                      cwd=wd.path, env=wine_environment(),
+                                      stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=TIMEOUT)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                log = done.stdout.decode("utf-8")
+                self.assertIn(shown, log)
+                self.assertNotIn("\\x", log)
+                self.assertTrue(all(c >= " " or c in "\r\n" for c in log), log)
+
     def batch(self, wd, args, comspec, before=""):
         # Wine's registry gives every process its own COMSPEC, whatever the Unix environment
         # holds: set inside, by cmd.exe, which hands on bbsjoin.exe's exit code.
