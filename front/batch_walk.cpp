@@ -94,6 +94,9 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
         if (!entry.is_directory) has_listing = true;
       }
       if (has_listing) {
+        // Room for every directory still to be read: a flat tree takes its list in one
+        // allocation, never the double size a vector grows to, which a full heap lacks.
+        if (found.size() == found.capacity()) found.reserve(found.size() + pending.size() + 1);
         found.push_back(dir);
         if (identify) found_ids.push_back(self);
       }

@@ -4,6 +4,7 @@ DOS build (and than its whole segment), each joined byte for byte as the Linux b
 Batch mode on both sides; the replacement goes through DOSBox's own COMMAND.COM."""
 
 import os
+import re
 import shutil
 import tempfile
 import unittest
@@ -26,6 +27,14 @@ def pair_options(separator, strip):
 def normalised_log(text):
     """A batch log with DOS's CR LF and backslashes as Linux writes it."""
     return text.replace("\r\n", "\n").replace("\\", "/")
+
+
+def as_dos_writes(host_log):
+    """The lines of a Linux log as BBSJOIN.EXE writes them: without the dropped-words warnings
+    and the ambiguity line's count by separator word, which it leaves out."""
+    lines = [line for line in host_log.split("\n") if not line.startswith("Drops words: ")]
+    return [re.sub(r" separator word \(.*?a plain word \d+\)", " separator word", line)
+            if line.startswith("Ambiguous separator: ") else line for line in lines]
 
 
 class CorpusTest(unittest.TestCase):
@@ -88,9 +97,10 @@ class CorpusTest(unittest.TestCase):
                 joined = (host_log.count("Reformatting ") +
                           host_log.count(" (a line end added after its last line)"))
                 self.assertEqual(put, ["Put in place: FILES.BBS (from _FILES.BBS)"] * joined)
+                # The reasons, on standard error on Linux, share standard output on MS-DOS.
                 others = [line for line in dos_log.split("\n")
-                          if not line.startswith("Put in place:")]
-                self.assertEqual(others, host_log.split("\n"))
+                          if not line.startswith(("Put in place:", "bbsjoin: "))]
+                self.assertEqual(others, as_dos_writes(host_log))
 
 
 def long_line_listing():

@@ -207,9 +207,9 @@ class NightlyTest(unittest.TestCase):
     def test_ambiguous_names_the_lines_that_disagree(self):
         self.assertEqual(self.codes["auto"], 1)
         lines = self.log("AUTO.LOG")
+        # BBSJOIN.EXE writes the line's bytes as they are, and no count by separator word.
         ambiguous = ("Ambiguous separator: FILES.BBS (3 of 4 continuation lines of two or more "
-                     "words begin with a separator word (\"|\" 3, a plain word 1); look at "
-                     "line 5 \"plain words \\xB3 "
+                     "words begin with a separator word; look at line 5 \"plain words \u2502 "
                      "past t...\")")
         self.assertEqual(lines[1], ambiguous)
         # The dry run names them the same way.
@@ -218,13 +218,14 @@ class NightlyTest(unittest.TestCase):
             ambiguous, "Left untouched: nothing in this directory is joined or replaced"])
         self.assertEqual(self.drive.read("AMBIG\\FILES.BBS"), MIXED)
 
-    def test_dry_run_shows_the_text_before_and_after(self):
+    def test_dry_run_shows_the_counts(self):
         self.assertEqual(self.codes["dry"], 0)
         lines = self.log("DRY.LOG")
-        self.assertTrue(lines[1].startswith("Would join: FILES.BBS (entries 2, "), lines)
-        self.assertEqual(lines[2:5], ["  before: ONE.ZIP  An entry with a hyph-",
-                                      "  before:        | enated word",
-                                      "  after:  ONE.ZIP  An entry with a hyphenated word "])
+        joined = host_join(LISTING, True, True)
+        self.assertEqual(lines[1], "Would join: FILES.BBS (entries 2, continuation lines 1, "
+                         "bytes %d before, %d after)" % (len(LISTING), len(joined)))
+        # The entries' lines stay out of BBSJOIN.EXE, whose code segment has no room for them.
+        self.assertFalse(any(line.startswith("  before:") for line in lines), lines)
         self.assertEqual(self.drive.read("DRY\\FILES.BBS"), LISTING)
 
     def test_a_new_listing_that_may_be_the_only_copy_is_never_written_over(self):

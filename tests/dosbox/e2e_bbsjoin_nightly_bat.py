@@ -145,13 +145,8 @@ class ReadmeExamplesTest(unittest.TestCase):
                     self.assertEqual(joined.rstrip(), shown)
 
     def test_the_dry_run_example(self):
-        lines = readme_lines()
-        at = next(i for i, line in enumerate(lines) if line.strip().startswith("Would join:"))
-        shown = [readme_example("Would join:", 2)] + [line[4:] for line in lines[at + 2:at + 5]]
-        # The after line ends with the blank every joined line ends with, which README.TXT
-        # cannot show.
-        self.assertEqual([line.rstrip() for line in self.dry[1:5]], shown)
-        self.assertTrue(self.dry[4].endswith("for two "), self.dry[4])
+        self.assertEqual(self.dry[1], readme_example("Would join:", 2))
+        self.assertFalse(any(line.startswith("  before:") for line in self.dry), self.dry)
 
 
 if __name__ == "__main__":
