@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/directory.h"
+
 namespace platform {
 namespace {
 
@@ -57,13 +59,20 @@ TEST_F(DisplayTest, LinesThroughTheDisplayRule) {
        "c\xE2\x81\xA6",
        "a\\xE2\\x80\\xA8b\\xE2\\x80\\xAEc\\xE2\\x81\\xA6"},
       {"no UTF-8 locale: escaped", ascii, "\xCD\xD0\x9F", "\\xCD\\xD0\\x9F"},
-      {"a backslash before x or a backslash doubles", ascii, "a\\x0A\n\\", "a\\\\x0A\\x0A\\"},
-      {"a path's lone backslash stays", ascii, "C:\\BBS\\\\x\\", "C:\\BBS\\\\\\\\x\\"},
   };
   for (const Case& c : cases) {
     SetTextDisplay(c.display);
     EXPECT_EQ(ShowText(c.line), c.shown) << c.what;
   }
+  // Where names can hold control bytes, a backslash before an x or a backslash is doubled: the
+  // text "\x0A" and a newline byte stay apart, and so do one backslash and two; a lone one
+  // stays. Where '\\' separates directories, no backslash is ever doubled.
+  SetTextDisplay(ascii);
+  const bool windows = PathSeparator() == '\\';
+  EXPECT_EQ(ShowText("a\\x0A\n\\"), windows ? "a\\x0A\\x0A\\" : "a\\\\x0A\\x0A\\");
+  EXPECT_EQ(ShowText("C:\\BBS\\\\x\\"), windows ? "C:\\BBS\\\\x\\" : "C:\\BBS\\\\\\\\x\\");
+  EXPECT_EQ(ShowText("C:\\BBS\\TEST\\x86tools"),
+            windows ? "C:\\BBS\\TEST\\x86tools" : "C:\\BBS\\TEST\\\\x86tools");
 }
 
 TEST_F(DisplayTest, TheDialoguesConsoleGetsHighBytesAsTheyAre) {

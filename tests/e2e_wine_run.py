@@ -481,7 +481,7 @@ class BatchTest(WineTest):
         # listing's box bars as box bars, a code page 866 one's Russian with --codepage=866.
         if not os.path.isdir(CORPUS_DIR):
             self.skipTest("no corpus at " + CORPUS_DIR)
-        cases = [("24-ebl-packing-ctrlz", "PACKING.LST", [], "\u2500" * 20),
+        cases = [("20-allfix-wildcat-list", "BFDSLIST.TXT", ["--codepage=437"], "\u2551"),
                  ("07-cp866-pipe", "files.bbs", ["--codepage=866"], "Откройте терминал")]
         for folder, name, args, shown in cases:
             with self.subTest(folder=folder), Workdir() as wd:
@@ -580,15 +580,15 @@ class BatchTest(WineTest):
             self.assertEqual(done.stdout.decode(), log.replace(lines[at + 1] + "\r\n", ""))
             self.assertEqual(done.stderr.decode(), lines[at + 1] + "\r\n")
             # A log among an area's listings is known by its file index, whatever the case of
-            # its name: skipped, and its area left as it is.
+            # its name: skipped, and the rest of its area joined (here already joined).
             done = subprocess.run(["wine", BBSJOIN, "--separator=yes", "--strip-hyphens=yes",
                                    "--log=C\\Files.Log", "c"],
                                   cwd=wd.path, env=wine_environment(), stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=TIMEOUT)
-            self.assertEqual(done.returncode, 1, done.stdout)
+            self.assertEqual(done.returncode, 0, done.stdout)
             self.assertEqual(done.stdout.decode().split("\r\n")[:3], [
                 "Directory: c", "Skipped: Files.Log (this run's own log)",
-                "Left untouched: nothing in this directory is joined or replaced"])
+                "Already joined: files.BBS (left as it is)"])
             # Joined by the first run, whose cmd.exe gave it the letter case of its template.
             listings = [n for n in os.listdir(wd.file("c")) if n.upper() == b"FILES.BBS"]
             self.assertEqual(len(listings), 1, listings)
