@@ -17,7 +17,7 @@
 #include "platform/runerror.h"
 #include "strutil/strutil.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 std::string StatusText(std::string_view shown) {
   constexpr int kNameWidth = 12;
@@ -157,4 +157,4 @@ AreaResult RunArea(AreaHandler& handler) {
   return result;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

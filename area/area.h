@@ -11,7 +11,7 @@
 #include "platform/error.h"
 #include "rules/join.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // What is written for one listing found.
 enum class ListingAction {
@@ -84,4 +84,4 @@ void ResetArea();
 // rename goes through platform::RunError, after the others are done and reported.
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -6,7 +6,7 @@
 
 #include "base/build_settings.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // The read buffer every step that reads a listing shares (the join, the copy of a kept listing,
 // batch mode's survey and dry run). Measured on large listings: 4 KiB blocks take a quarter
@@ -19,4 +19,4 @@ inline constexpr std::size_t kReadBufferSize = build::kSmallSegment ? 7 * 1024 :
 // from the heap.
 inline constexpr std::size_t kWriteBufferSize = build::kSmallSegment ? 7 * 1024 - 32 : 512 * 1024;
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace reformat {
+namespace bbsjoin {
 
 std::vector<std::string> ChangedListings(std::span<const JoinedListing> joined, IdentifyFn identify,
                                          void* context) {
@@ -34,4 +34,4 @@ std::string ChangedLine(std::string_view name) {
   return line;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

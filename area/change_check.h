@@ -9,7 +9,7 @@
 #include "platform/error.h"
 #include "platform/file_identity.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // A listing joined in this run and the identity of what was joined.
 struct JoinedListing {
@@ -46,4 +46,4 @@ std::vector<std::string> AppearedListings(std::span<const JoinedListing> joined,
 // The line, without line end, that names a listing ChangedListings returned.
 std::string ChangedLine(std::string_view name);
 
-}  // namespace reformat
+}  // namespace bbsjoin

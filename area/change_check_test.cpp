@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <map>
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 TEST(ChangeCheckTest, NamesEveryListingThatIsNotWhatWasJoined) {
@@ -51,4 +51,4 @@ TEST(ChangeCheckTest, NamesListingsFoundNowThatWereNotJoined) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -5,7 +5,7 @@
 
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // platform::RunError(error, where, subject) when `error` is a failure; nothing when it is ok.
 inline void Check(const platform::Error& error, platform::Location where,
@@ -13,4 +13,4 @@ inline void Check(const platform::Error& error, platform::Location where,
   if (!error.ok()) platform::RunError(error, where, subject);
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

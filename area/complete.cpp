@@ -4,7 +4,7 @@
 #include "platform/file.h"
 #include "platform/rename.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // A new listing whose own name is free is whole: only the deletion frees the name, and it runs
 // after every new listing of its run was flushed and closed. One cut short (its run killed
@@ -48,4 +48,4 @@ std::string CompletedLine(std::string_view name, Completion how) {
   return line;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -8,7 +8,7 @@
 
 #include "platform/error.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Why a new listing was put in place by the program itself.
 enum class Completion {
@@ -32,4 +32,4 @@ CompletionResult CompleteNewListings();
 // The line, without line end, that reports listing `name` completed the way `how` says.
 std::string CompletedLine(std::string_view name, Completion how);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -12,7 +12,7 @@
 #include "platform/rename.h"
 #include "tests/temp_dir.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,4 +106,4 @@ TEST(CompletedLineTest, OnlyARecoveryReadsAsOne) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

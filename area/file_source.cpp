@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace reformat {
+namespace bbsjoin {
 
 platform::Error FileSource::Read(char* buf, std::size_t cap, std::size_t* got) {
   const std::size_t from_head = std::min(cap, head_.size());
@@ -23,4 +23,4 @@ platform::Error FileSource::ReadAt(std::uint64_t offset, char* buf, std::size_t 
   return file_.ReadAt(offset, buf, cap, got);
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

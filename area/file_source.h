@@ -8,7 +8,7 @@
 #include "platform/file.h"
 #include "rules/join.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // The file's bytes from its place of reading on; the first of them may already have been read
 // ahead into `head` (to look at the file's kind), and are handed out before the file's own;
@@ -34,4 +34,4 @@ class FileSource : public ByteSource {
   bool reached_end_ = false;
 };
 
-}  // namespace reformat
+}  // namespace bbsjoin

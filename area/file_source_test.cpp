@@ -7,7 +7,7 @@
 
 #include "tests/temp_dir.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 class FileSourceTest : public ::testing::Test {
@@ -59,4 +59,4 @@ TEST_F(FileSourceTest, WithoutAHeadReadsTheFileAlone) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -16,7 +16,7 @@
 #include "rules/join.h"
 #include "rules/listing_kind.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -103,4 +103,4 @@ void ResetJoiner() {
   CloseNewListingFiles();
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -6,7 +6,7 @@
 #include "platform/file_identity.h"
 #include "rules/join.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Joins listing `Name` by the answers `flags` into "_" + Name (created anew, flushed to stable
 // storage, with the old listing's permissions) and returns the identity of what was joined: taken
@@ -26,4 +26,4 @@ void RefuseForeignListings();
 // ignored), so that the next listing starts afresh.
 void ResetJoiner();
 
-}  // namespace reformat
+}  // namespace bbsjoin

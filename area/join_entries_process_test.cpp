@@ -14,7 +14,7 @@
 #include "area/join_entries.h"
 #include "tests/temp_dir.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -238,4 +238,4 @@ TEST_F(JoinEntriesTest, AnUnreadableListingIsAccessDenied) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

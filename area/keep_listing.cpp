@@ -11,7 +11,7 @@
 #include "area/sites.h"
 #include "platform/file.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -71,4 +71,4 @@ void ResetKeepListing() {
   CloseNewListingFiles();
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

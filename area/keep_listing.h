@@ -6,7 +6,7 @@
 
 #include "platform/file_identity.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Copies listing `Name` byte for byte into "_" + Name, created like a joined new listing
 // (never through a symbolic link, the old listing's permissions, flushed to disk), with
@@ -19,4 +19,4 @@ platform::FileIdentity KeepListing(const std::string& Name, std::string_view lin
 // file stops the command processor from deleting or renaming it.
 void ResetKeepListing();
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -12,7 +12,7 @@
 #include "platform/dir_search.h"
 #include "platform/file.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -107,4 +107,4 @@ void CloseComparedFiles() {
   (void)LeftOver.Close();
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -7,7 +7,7 @@
 
 #include "area/area.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Whether the bytes of "_" + `name` are a prefix of what `plan` writes for listing `name` now
 // (the whole of it included): all an interrupted join of that listing can have left. A failed
@@ -22,4 +22,4 @@ void RefuseToOverwriteOnlyCopies(AreaHandler& handler);
 // Closes the files a failed LeftOverIsPrefix left open (errors are ignored).
 void CloseComparedFiles();
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -8,7 +8,7 @@
 
 #include "tests/temp_dir.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,4 +50,4 @@ TEST(LeftOverTest, ALeftOverIsWrittenOverOnlyWhenTheListingsJoinBeginsWithIt) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -2,7 +2,7 @@
 
 #include "area/buffer_sizes.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -20,4 +20,4 @@ std::span<char> ListingWriteBuffer() {
   return WriteBuf;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -5,7 +5,7 @@
 
 #include <span>
 
-namespace reformat {
+namespace bbsjoin {
 
 // kReadBufferSize bytes. The join's head, looked at before the join, is read into its start.
 std::span<char> ListingReadBuffer();
@@ -14,4 +14,4 @@ std::span<char> ListingReadBuffer();
 // join and the copy return only once their blocks are stored.
 std::span<char> ListingWriteBuffer();
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -3,7 +3,7 @@
 #include "area/check.h"
 #include "platform/rename.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -57,4 +57,4 @@ void CloseNewListingFiles() {
   (void)OutFile.Close();
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

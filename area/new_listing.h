@@ -10,7 +10,7 @@
 #include "platform/file_identity.h"
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // The failure sites of one way of making a new listing, so that a report tells which it was.
 struct NewListingSites {
@@ -66,4 +66,4 @@ platform::FileIdentity MakeNewListing(const std::string& name, const NewListingS
 // file stops the command processor from deleting or renaming it.
 void CloseNewListingFiles();
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -1,6 +1,6 @@
 #include "area/new_listing_sink.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -61,4 +61,4 @@ void DrainNewListingFlushes() {
   (void)BackgroundFlush().Drain();
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

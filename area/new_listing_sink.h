@@ -11,7 +11,7 @@
 #include "platform/write_behind.h"
 #include "rules/join.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Stores blocks into `file` from its start, asking for a flush of it every few MiB.
 class NewListingStore : public platform::BlockStore, public platform::FlushTarget {
@@ -43,4 +43,4 @@ class NewListingSink : public ByteSink {
 // Waits for a flush that a failed step left running, before its files are closed.
 void DrainNewListingFlushes();
 
-}  // namespace reformat
+}  // namespace bbsjoin

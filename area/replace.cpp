@@ -6,7 +6,7 @@
 #include "platform/file.h"
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 std::string CommandProcessorPath(const std::optional<std::string>& comspec,
                                  std::string_view program_path) {
@@ -80,4 +80,4 @@ std::string NotReplacedLine(std::string_view name, std::string_view reason) {
   return line;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

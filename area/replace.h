@@ -9,7 +9,7 @@
 
 #include "platform/error.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // The two command tails, in the order they run.
 inline constexpr std::string_view kDeleteOldListings = "/C del Files.* > NUL";
@@ -52,4 +52,4 @@ inline constexpr std::string_view kBesideInUseReason = "another listing here is 
 // `reason` is not empty: "Not replaced: NAME (REASON; new listing kept as _NAME)".
 std::string NotReplacedLine(std::string_view name, std::string_view reason = "");
 
-}  // namespace reformat
+}  // namespace bbsjoin

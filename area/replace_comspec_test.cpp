@@ -11,7 +11,7 @@
 #include "area/replace.h"
 #include "tests/temp_dir.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,4 +76,4 @@ TEST_F(ReplaceTest, TellsTheFirstStartThatFailedAndWhy) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 TEST(CommandProcessorPathTest, ComspecOrTheProgramBesideThisOne) {
@@ -34,4 +34,4 @@ TEST(NotReplacedLineTest, NamesTheKeptListingAndWhyWhereKnown) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

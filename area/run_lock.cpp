@@ -3,7 +3,7 @@
 #include "area/sites.h"
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 bool LockRunDirectory(platform::DirLock* lock) {
   const platform::Error error = lock->Acquire(".");
@@ -20,4 +20,4 @@ std::string StaleLockLine() {
   return "Lock taken over: BBSJOIN.LCK was 12 hours old or more, left by a run that never ended";
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

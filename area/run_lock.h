@@ -5,7 +5,7 @@
 
 #include "platform/dir_lock.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Takes `lock` on the current directory for the rest of the run, or ends the program with the
 // failure report: another run holds it (a lock violation), or the directory cannot be opened.
@@ -16,4 +16,4 @@ bool LockRunDirectory(platform::DirLock* lock);
 // The line, without line end, that tells a stale lock was taken over.
 std::string StaleLockLine();
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -4,7 +4,7 @@
 
 #include "platform/runerror.h"
 
-namespace reformat::site {
+namespace bbsjoin::site {
 
 // Entry joiner.
 inline constexpr platform::Location kOpenListing{0x0001, 0x0010};
@@ -68,4 +68,4 @@ inline constexpr platform::Location kOpenLog{0x0004, 0x00A0};
 inline constexpr platform::Location kWalkOutOfMemory{0x0004, 0x00B0};
 inline constexpr platform::Location kSurveyNoEntryLine{0x0004, 0x00C0};
 
-}  // namespace reformat::site
+}  // namespace bbsjoin::site

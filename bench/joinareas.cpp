@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[i], error.message().c_str());
       return 1;
     }
-    reformat::JoinEntries("FILES.BBS", {.separator_mode = true, .strip_hyphens = true});
+    bbsjoin::JoinEntries("FILES.BBS", {.separator_mode = true, .strip_hyphens = true});
   }
   return 0;
 }

@@ -25,6 +25,6 @@ int main(int argc, char** argv) {
     }
   }
   platform::ReportFileSizeLimitAsDiskFull();
-  reformat::JoinEntries(path.filename().string(), {.separator_mode = true, .strip_hyphens = true});
+  bbsjoin::JoinEntries(path.filename().string(), {.separator_mode = true, .strip_hyphens = true});
   return 0;
 }

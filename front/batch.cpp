@@ -16,7 +16,7 @@
 #include "platform/guarded_step.h"
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 int RunBatch(BatchOptions options) {
   if constexpr (kListingOperands) SplitListingOperands(&options);
@@ -86,4 +86,4 @@ int RunBatch(BatchOptions options) {
   return BatchExitCode(totals);
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

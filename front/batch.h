@@ -5,7 +5,7 @@
 
 #include "front/options.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Runs the batch the options describe, writing its lines to standard output. Returns the exit
 // code: 0 when everything was joined and put in place, 1 when a listing was not replaced, a
@@ -13,4 +13,4 @@ namespace reformat {
 // the first failure; or kStoppedExitCode (front/batch_log.h).
 int RunBatch(BatchOptions options);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -17,7 +17,7 @@
 #include "platform/file_identity.h"
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -226,4 +226,4 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
   RunArea(area);
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -8,7 +8,7 @@
 #include "front/batch_log.h"
 #include "front/options.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // One directory, the current one: the survey, then the join and replacement (or, in a dry run,
 // what they would do), counted into `totals`; with `only` (a listing's name), of that listing
@@ -19,4 +19,4 @@ namespace reformat {
 void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& out,
                 BatchTotals& totals, std::size_t* bytes);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -6,7 +6,7 @@
 #include "platform/run_log.h"
 #include "platform/write_all.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -139,4 +139,4 @@ int BatchExitCode(const BatchTotals& totals) {
   return 0;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

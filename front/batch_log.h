@@ -11,7 +11,7 @@
 #include "platform/runerror.h"
 #include "platform/write_all.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Exit code after a stop request (SIGINT, SIGTERM, SIGHUP, or the log's pipe closed), as after
 // Ctrl-C in the dialogue.
@@ -93,4 +93,4 @@ std::string SummaryLine(const BatchTotals& totals, bool dry_run);
 // The exit code for `totals`, as RunBatch returns it.
 int BatchExitCode(const BatchTotals& totals);
 
-}  // namespace reformat
+}  // namespace bbsjoin

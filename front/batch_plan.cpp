@@ -17,7 +17,7 @@
 #include "rules/line_reader.h"
 #include "rules/listing_kind.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -290,4 +290,4 @@ void CloseSurveyedListing() {
   (void)SurveyFile.Close();
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

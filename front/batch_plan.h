@@ -12,7 +12,7 @@
 #include "rules/line_reader.h"
 #include "rules/survey.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 struct Planned {
   std::string name;
@@ -85,4 +85,4 @@ void ReadListingPieces(const std::string& name, LinePieceFn piece, void* context
 // Closes the listing a failed survey or dry run left open (errors are ignored).
 void CloseSurveyedListing();
 
-}  // namespace reformat
+}  // namespace bbsjoin

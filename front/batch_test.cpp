@@ -8,7 +8,7 @@
 #include "front/batch_walk.h"
 #include "platform/directory.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 TEST(BatchTest, ExitCodeOrder) {
@@ -106,4 +106,4 @@ TEST(BatchTest, AmbiguityReasonNamesTheCountsAndTheLinesThatDisagree) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

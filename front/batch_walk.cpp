@@ -12,7 +12,7 @@
 #include "platform/out_of_memory.h"
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::string ChildPath(std::string_view dir, std::string_view name) {
   return path;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -11,7 +11,7 @@
 #include "front/options.h"
 #include "platform/directory.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // With `recursive`, where a link can stand in a directory's place: each area's identity as the
 // walk found it, and that of the DIR it was found under. Kept apart from the paths, which alone
@@ -57,4 +57,4 @@ EnteredPath WalkedPath(const std::string& top, const std::string& path);
 // The path of `name` inside directory `dir`, as a user would write it ("." adds nothing).
 std::string ChildPath(std::string_view dir, std::string_view name);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::span<const char* const> DisplayOptionsHelp() {
   return kLines;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -8,7 +8,7 @@
 
 #include "front/options.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Which of these options were given so far, to refuse one given twice.
 struct DisplayOptionsGiven {
@@ -26,4 +26,4 @@ bool ParseDisplayOption(std::string_view arg, BatchOptions* options, DisplayOpti
 std::string_view DisplayOptionsSynopsis();
 std::span<const char* const> DisplayOptionsHelp();
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -1,6 +1,6 @@
 #include "front/display_options.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // MS-DOS writes a listing's bytes as they are, for the screen to show its code page, and no
 // colour: it knows neither option.
@@ -17,4 +17,4 @@ std::span<const char* const> DisplayOptionsHelp() {
   return {};
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

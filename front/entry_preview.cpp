@@ -9,7 +9,7 @@
 #include "platform/display.h"
 #include "rules/line_rules.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -269,4 +269,4 @@ void ShowChangedEntries(BatchLog& out, const Planned& p, const ChangedEntries& c
   }
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

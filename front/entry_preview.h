@@ -10,7 +10,7 @@
 #include "front/batch_plan.h"
 #include "rules/join.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // The entries of a listing the join changes: those whose joined line takes two or more input
 // lines, as the join itself tells where its lines begin, and with `header`, the header's line
@@ -53,4 +53,4 @@ void ShowDrops(BatchLog& out, const Planned& p);
 // a label: "  before: " and "  after:  ".
 void ShowChangedEntries(BatchLog& out, const Planned& p, const ChangedEntries& changed);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -6,7 +6,7 @@
 #include "front/entry_preview.h"
 #include "platform/display.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 void ShowDrops(BatchLog& out, const Planned& p) {
   (void)out;
@@ -18,4 +18,4 @@ void ShowChangedEntries(BatchLog&, const Planned&, const ChangedEntries&) {
   // the run's warnings say what the join does.
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

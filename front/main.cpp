@@ -14,41 +14,41 @@
 namespace {
 
 std::string Usage(bool dos_habits) {
-  return reformat::UsageText(platform::ManualReference(), dos_habits, platform::LineEnd());
+  return bbsjoin::UsageText(platform::ManualReference(), dos_habits, platform::LineEnd());
 }
 
 }  // namespace
 
 // Without arguments, the dialogue at the terminal; with any, batch mode.
 int main(int argc, char** argv) {
-  if (argc <= 1) return reformat::Run();
+  if (argc <= 1) return bbsjoin::Run();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const bool dos_habits = platform::DosCommandLine();
-  const reformat::ParsedArgs parsed = reformat::ParseArgs(args, dos_habits);
+  const bbsjoin::ParsedArgs parsed = bbsjoin::ParseArgs(args, dos_habits);
   if (const std::string_view log = parsed.options.log; !log.empty()) {
     // Before any line, so that a run that never got this far leaves no log at all.
     if (const platform::Error e = platform::OpenRunLog(log, parsed.options.log_append); !e.ok()) {
-      platform::RunError(e, reformat::site::kOpenLog, log);
+      platform::RunError(e, bbsjoin::site::kOpenLog, log);
     }
   }
   switch (parsed.command) {
-    case reformat::Command::kHelp:
+    case bbsjoin::Command::kHelp:
       return platform::WriteAll(platform::StandardOutput(), Usage(dos_habits)).ok() ? 0 : 1;
-    case reformat::Command::kVersion:
+    case bbsjoin::Command::kVersion:
       return platform::WriteAll(platform::StandardOutput(),
                                 std::string("bbsjoin ") + BBSJOIN_VERSION + platform::LineEnd())
                      .ok()
                  ? 0
                  : 1;
-    case reformat::Command::kUsageError: {
+    case bbsjoin::Command::kUsageError: {
       const std::string text =
           "bbsjoin: " + platform::ShowText(parsed.error) + platform::LineEnd() + Usage(dos_habits);
       (void)platform::WriteAll(platform::MessageOutput(), text);
       (void)platform::CopyToRunLog(text);
-      return reformat::kUsageExitCode;
+      return bbsjoin::kUsageExitCode;
     }
-    case reformat::Command::kBatch:
+    case bbsjoin::Command::kBatch:
       break;
   }
-  return reformat::RunBatch(std::move(parsed.options));
+  return bbsjoin::RunBatch(std::move(parsed.options));
 }

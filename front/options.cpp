@@ -5,7 +5,7 @@
 
 #include "front/display_options.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -227,4 +227,4 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
   return text;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -12,7 +12,7 @@
 #include "base/build_settings.h"
 #include "platform/display.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Whether an operand may name one listing rather than a directory: not where the program's
 // code must fit one segment (MS-DOS), which has no room for it; there a listing operand is
@@ -62,4 +62,4 @@ ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits);
 // for the rest.
 std::string UsageText(std::string_view manual, bool dos_habits, const char* line_end);
 
-}  // namespace reformat
+}  // namespace bbsjoin

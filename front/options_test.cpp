@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 ParsedArgs Parse(std::vector<std::string> args) {
@@ -286,4 +286,4 @@ TEST(UsageTextTest, FitsTheScreenNamesTheManualAndTheExitCodes) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -12,7 +12,7 @@
 #include "platform/file.h"
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -117,4 +117,4 @@ int Run() {
   return 0;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

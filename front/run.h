@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace reformat {
+namespace bbsjoin {
 
 // The program's title line.
 inline constexpr std::string_view kTitle =
@@ -19,4 +19,4 @@ bool AskYesNo(std::string_view Question);
 // completion line then). A failure or a Ctrl-Break ends the program before it returns.
 int Run();
 
-}  // namespace reformat
+}  // namespace bbsjoin

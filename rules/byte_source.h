@@ -7,7 +7,7 @@
 
 #include "platform/error.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // Where listing bytes come from. Read fills up to `cap` bytes; *got is 0 at the end.
 // ReadAt reads from `offset` bytes into the data without moving Read's place; *got is 0 only
@@ -30,4 +30,4 @@ class ByteSink {
   virtual platform::Error Finish() { return platform::Error(); }
 };
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -10,7 +10,7 @@
 #include "kernels/line_scan.h"
 #include "rules/line_reader.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -570,4 +570,4 @@ std::string JoinText(std::string_view listing, JoinFlags flags) {
   return std::move(sink.text);
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

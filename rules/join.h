@@ -12,7 +12,7 @@
 #include "rules/byte_source.h"
 #include "rules/line_rules.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // A source over text held in memory that hands out at most `max_read` bytes a Read, so that
 // callers can cut the text at any place.
@@ -76,4 +76,4 @@ JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
 // JoinStream over text held in memory, for callers without files.
 std::string JoinText(std::string_view listing, JoinFlags flags);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -11,7 +11,7 @@
 
 #include "rules/reference_join.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 struct JoinCase {
@@ -426,4 +426,4 @@ TEST(JoinStreamTest, CtrlZLookAheadCrossesRefills) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

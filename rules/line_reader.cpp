@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <string>
 
-namespace reformat {
+namespace bbsjoin {
 
 platform::Error LineReader::Fill() {
   buf_offset_ += end_;
@@ -85,4 +85,4 @@ platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t c
   return platform::Error();
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -14,7 +14,7 @@
 #include "rules/byte_source.h"
 #include "rules/line_rules.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // The data cut into pieces of lines, a read buffer at a time: lines end at CR, CR LF or LF (a
 // CR LF may straddle a refill). A Ctrl-Z with nothing but blanks, tabs, line ends and Ctrl-Z
@@ -135,4 +135,4 @@ using LineHeadFn = bool (*)(void* context, std::uint32_t number, std::string_vie
 platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
                               void* context);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -1,6 +1,6 @@
 #include "rules/line_rules.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -38,4 +38,4 @@ Piece ContinuationPiece(const char* p, const char* q, bool drop_word) {
   return {Piece::kText, word};
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

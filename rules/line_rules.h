@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace reformat {
+namespace bbsjoin {
 
 inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
@@ -86,4 +86,4 @@ struct Piece {
 // any other kind keeps it. Otherwise the text from the first word on. Never for entry lines.
 Piece ContinuationPiece(const char* p, const char* q, bool drop_word);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -7,7 +7,7 @@
 
 #include "rules/reference_join.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 TEST(LineRulesTest, LettersAndDigitsOfCodePage437) {
@@ -91,4 +91,4 @@ TEST(ReferenceJoinTest, NamesTheFirstInputLineOfEachJoinedLine) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

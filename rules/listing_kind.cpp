@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -316,4 +316,4 @@ void RefuseForeignFormat(std::string_view head, platform::Location where, const 
   }
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

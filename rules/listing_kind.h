@@ -7,7 +7,7 @@
 
 #include "platform/runerror.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // How many of a file's first bytes ForeignFormat needs to decide.
 inline constexpr std::size_t kSignatureBytes = 2048;
@@ -22,4 +22,4 @@ std::string_view ForeignFormat(std::string_view head);
 // was replaced" when `head`, the first bytes of listing `name`, bears such a signature.
 void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name);
 
-}  // namespace reformat
+}  // namespace bbsjoin

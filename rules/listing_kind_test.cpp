@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 using namespace std::string_literals;
@@ -310,4 +310,4 @@ TEST(ListingKindTest, RealListingsAreListings) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

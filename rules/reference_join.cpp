@@ -1,6 +1,6 @@
 #include "rules/reference_join.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -168,4 +168,4 @@ ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens) {
   return s;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -12,7 +12,7 @@
 #include "rules/line_rules.h"
 #include "rules/survey.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 // The listing's data: everything before a Ctrl-Z that has only blanks, tabs, line ends and
 // Ctrl-Z behind it, with every other Ctrl-Z dropped.
@@ -34,4 +34,4 @@ ReferenceResult ReferenceJoin(std::string_view listing, JoinFlags flags);
 // What the survey of `listing` must say, every field, from the lines and their kinds.
 ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens);
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -6,7 +6,7 @@
 #include "kernels/line_scan.h"
 #include "rules/line_rules.h"
 
-namespace reformat {
+namespace bbsjoin {
 
 namespace {
 
@@ -247,4 +247,4 @@ ListingSurvey SurveyScanner::Finish() {
   return s_.survey;
 }
 
-}  // namespace reformat
+}  // namespace bbsjoin

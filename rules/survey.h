@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace reformat {
+namespace bbsjoin {
 
 enum class SeparatorVerdict {
   kNo,         // no continuation line of two or more words begins with a separator word
@@ -136,4 +136,4 @@ class SurveyScanner {
   bool ctrl_z_pending_ = false;  // a Ctrl-Z with only blanks, tabs and line ends behind it
 };
 
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -10,7 +10,7 @@
 #include "rules/join.h"
 #include "rules/reference_join.h"
 
-namespace reformat {
+namespace bbsjoin {
 namespace {
 
 ListingSurvey Survey(std::string_view text, bool strip, std::size_t piece = SIZE_MAX) {
@@ -260,4 +260,4 @@ TEST(SurveyTest, AgreesWithTheReferenceOnRandomListings) {
 }
 
 }  // namespace
-}  // namespace reformat
+}  // namespace bbsjoin

@@ -12,10 +12,10 @@
 int main(int argc, char** argv) {
   if (argc < 2) return 64;
   platform::ReportFileSizeLimitAsDiskFull();
-  reformat::JoinFlags flags;
+  bbsjoin::JoinFlags flags;
   flags.separator_mode = argc < 3 || std::string(argv[2]) == "1";
   flags.strip_hyphens = argc < 4 || std::string(argv[3]) == "1";
-  reformat::JoinEntries(argv[1], flags);
+  bbsjoin::JoinEntries(argv[1], flags);
   if (argc >= 5 && std::string(argv[4]) == "peak") {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {

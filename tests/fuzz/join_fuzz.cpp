@@ -18,7 +18,7 @@
 
 namespace {
 
-using reformat::JoinFlags;
+using bbsjoin::JoinFlags;
 
 void Require(bool ok) {
   if (!ok) std::abort();
@@ -76,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(kernel::CountBlanks(p, end) == portable::CountRunBytewise(p, end, ' '));
   }
 
-  const std::string out = reformat::JoinText(listing, flags);
-  Require(out == reformat::ReferenceJoin(listing, flags).text);
+  const std::string out = bbsjoin::JoinText(listing, flags);
+  Require(out == bbsjoin::ReferenceJoin(listing, flags).text);
 
-  reformat::MemorySource source(listing, in_size);
-  reformat::MemorySink sink;
+  bbsjoin::MemorySource source(listing, in_size);
+  bbsjoin::MemorySink sink;
   std::vector<char> in_buf(in_size), out_buf(out_size);
-  Require(reformat::JoinStream(source, in_buf, sink, out_buf, flags).ok());
+  Require(bbsjoin::JoinStream(source, in_buf, sink, out_buf, flags).ok());
   Require(sink.text == out);
 
   Require(out.find('\x1a') == std::string::npos);
@@ -94,16 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // The survey, whole and without counts, fed in pieces of the input buffer's size, says what
   // the reference says of the listing.
   {
-    const reformat::ListingSurvey want = reformat::ReferenceSurvey(listing, flags.strip_hyphens);
-    reformat::SurveyScanner whole(flags.strip_hyphens);
-    reformat::SurveyScanner verdict(flags.strip_hyphens, false);
+    const bbsjoin::ListingSurvey want = bbsjoin::ReferenceSurvey(listing, flags.strip_hyphens);
+    bbsjoin::SurveyScanner whole(flags.strip_hyphens);
+    bbsjoin::SurveyScanner verdict(flags.strip_hyphens, false);
     for (std::size_t at = 0; at < listing.size(); at += in_size) {
       whole.Feed(listing.substr(at, in_size));
       verdict.Feed(listing.substr(at, in_size));
     }
-    const reformat::ListingSurvey got = whole.Finish();
-    const reformat::ListingSurvey fast = verdict.Finish();
-    for (const reformat::ListingSurvey* s : {&got, &fast}) {
+    const bbsjoin::ListingSurvey got = whole.Finish();
+    const bbsjoin::ListingSurvey fast = verdict.Finish();
+    for (const bbsjoin::ListingSurvey* s : {&got, &fast}) {
       Require(s->bytes == want.bytes && s->entries == want.entries &&
               s->continuations == want.continuations &&
               s->continued_later == want.continued_later &&
@@ -116,16 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                        want.DisagreeingLines()));
   }
   // A second batch run keeps what the first wrote.
-  reformat::SurveyScanner survey(flags.strip_hyphens);
+  bbsjoin::SurveyScanner survey(flags.strip_hyphens);
   survey.Feed(out);
   Require(survey.Finish().AlreadyJoined());
   // Joined again, as a nightly run does once uploads are appended: every line stays, unless
   // an entry was left as a lone hyphen, which the hyphen rule then takes.
   if (("\r\n" + WithoutTrailingBlanks(out)).find("\r\n-\r\n") == std::string::npos ||
       !flags.strip_hyphens) {
-    Require(WithoutTrailingBlanks(reformat::JoinText(out, flags)) == WithoutTrailingBlanks(out));
+    Require(WithoutTrailingBlanks(bbsjoin::JoinText(out, flags)) == WithoutTrailingBlanks(out));
   }
-  const std::string in_ink = Ink(reformat::ReferenceData(listing));
+  const std::string in_ink = Ink(bbsjoin::ReferenceData(listing));
   if (!flags.separator_mode && !flags.strip_hyphens) {
     Require(Ink(out) == in_ink);
   } else {
