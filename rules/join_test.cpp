@@ -128,18 +128,6 @@ TEST(JoinTextTest, CasesTable) {
   }
 }
 
-// `joined` without the blanks in front of each line end.
-std::string WithoutTrailingBlanks(std::string_view joined) {
-  std::string kept;
-  for (char c : joined) {
-    if (c == '\r') {
-      while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-    }
-    kept += c;
-  }
-  return kept;
-}
-
 // A listing joined once and joined again keeps every line but for its trailing blanks: what a
 // nightly run over a listing with uploads appended does to the lines joined on earlier nights.
 TEST(JoinTextTest, JoiningAgainChangesNoLine) {

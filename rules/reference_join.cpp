@@ -92,6 +92,17 @@ ReferenceResult ReferenceJoin(std::string_view listing, JoinFlags flags) {
   return r;
 }
 
+std::string WithoutTrailingBlanks(std::string_view joined) {
+  std::string kept;
+  for (char c : joined) {
+    if (c == kCr) {
+      while (!kept.empty() && kept.back() == kBlank) kept.pop_back();
+    }
+    kept += c;
+  }
+  return kept;
+}
+
 ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens) {
   ListingSurvey s;
   s.bytes = listing.size();

@@ -31,6 +31,9 @@ struct ReferenceResult {
 };
 ReferenceResult ReferenceJoin(std::string_view listing, JoinFlags flags);
 
+// `joined` without the blanks in front of each line end: what a second join may change.
+std::string WithoutTrailingBlanks(std::string_view joined);
+
 // What the survey of `listing` must say, every field, from the lines and their kinds.
 ListingSurvey ReferenceSurvey(std::string_view listing, bool strip_hyphens);
 

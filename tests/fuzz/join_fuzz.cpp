@@ -24,18 +24,6 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-// `joined` without the blanks in front of each line end.
-std::string WithoutTrailingBlanks(std::string_view joined) {
-  std::string kept;
-  for (char c : joined) {
-    if (c == '\r') {
-      while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-    }
-    kept += c;
-  }
-  return kept;
-}
-
 std::string Ink(std::string_view s) {
   std::string kept;
   for (char c : s) {
@@ -121,9 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   Require(survey.Finish().AlreadyJoined());
   // Joined again, as a nightly run does once uploads are appended: every line stays, unless
   // an entry was left as a lone hyphen, which the hyphen rule then takes.
-  if (("\r\n" + WithoutTrailingBlanks(out)).find("\r\n-\r\n") == std::string::npos ||
+  if (("\r\n" + bbsjoin::WithoutTrailingBlanks(out)).find("\r\n-\r\n") == std::string::npos ||
       !flags.strip_hyphens) {
-    Require(WithoutTrailingBlanks(bbsjoin::JoinText(out, flags)) == WithoutTrailingBlanks(out));
+    Require(bbsjoin::WithoutTrailingBlanks(bbsjoin::JoinText(out, flags)) ==
+            bbsjoin::WithoutTrailingBlanks(out));
   }
   const std::string in_ink = Ink(bbsjoin::ReferenceData(listing));
   if (!flags.separator_mode && !flags.strip_hyphens) {
