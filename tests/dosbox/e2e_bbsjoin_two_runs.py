@@ -7,6 +7,7 @@ holds reports error 33 for it and goes on."""
 import os
 import re
 import threading
+import time
 import unittest
 
 from bbsjoin_dos import Drive, host_join, require_program
@@ -40,6 +41,10 @@ class TwoRunsTest(unittest.TestCase):
         cls.results = [None, None]
 
         def run(index):
+            # DOSBox makes a new file by looking, then creating: two DOSBox processes that
+            # reach one area's lock in the same instant may both make it, which no DOS would
+            # let them. The second starts a moment later, so that the lock keeps them apart.
+            time.sleep(0.4 * index)
             cls.results[index] = cls.drive.run([COMMAND % ("RUN%d.LOG" % index)])
 
         threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
