@@ -4,6 +4,7 @@
 
 #include "platform/console/cp437.h"
 #include "platform/win32/handle_identity.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
 
@@ -11,11 +12,6 @@ namespace {
 
 HANDLE H(SysHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
-}
-
-std::wstring WideName(const std::string& name) {
-  const std::u16string wide = NameToUtf16(name);
-  return std::wstring(wide.begin(), wide.end());
 }
 
 Error LastError() {

@@ -3,17 +3,9 @@
 #include <windows.h>
 
 #include "platform/console/cp437.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
-
-namespace {
-
-std::wstring WideName(const std::string& name) {
-  const std::u16string wide = NameToUtf16(name);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-}  // namespace
 
 Error RenameNoReplace(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the system refuses a taken name in the same step.

@@ -3,17 +3,9 @@
 #include "platform/console/cp437.h"
 #include "platform/hosted/log_file.h"
 #include "platform/win32/handle_identity.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
-
-namespace {
-
-std::wstring WideName(const std::string& name) {
-  const std::u16string wide = NameToUtf16(name);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-}  // namespace
 
 Error OpenLogFile(const std::string& name, bool append, SysHandle* handle) {
   // FILE_APPEND_DATA alone: every write lands at the end, as a shell's >> does.
