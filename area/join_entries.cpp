@@ -52,7 +52,7 @@ class Join : public NewListingStep {
     RefuseForeignFormat({head.data(), head_}, site::kForeignListing, name);
   }
 
-  platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+  platform::Error Fill(const NewListingFiles& files, build::ByteCount* size) override {
     FileSource source(files.listing, {ListingReadBuffer().data(), head_});
     NewListingSink sink(files.new_listing);
     const JoinResult result =

@@ -25,13 +25,13 @@ class Copy : public NewListingStep {
  public:
   explicit Copy(std::string_view line_end) : line_end_(line_end) {}
 
-  platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+  platform::Error Fill(const NewListingFiles& files, build::ByteCount* size) override {
     // Read into the read and the write buffer by turns, each block stored behind the reading
     // of the next, with flushes along the way, as the join stores its blocks.
     const std::span<char> read = ListingReadBuffer();
     const std::span<char> blocks[2] = {read, ListingWriteBuffer().first(read.size())};
     NewListingSink sink(files.new_listing);
-    std::uint64_t copied = 0;
+    build::ByteCount copied = 0;
     platform::Error read_error;
     platform::Error write_error;
     for (int turn = 0;; turn ^= 1) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/build_settings.h"
 #include "platform/error.h"
 
 namespace bbsjoin {
@@ -16,7 +17,7 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual platform::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
-  virtual platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+  virtual platform::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
                                  std::size_t* got) = 0;
 };
 

@@ -116,7 +116,7 @@ bool FillAhead(SysHandle handle, Error* error) {
 
 // Runs `step` with the file pointer at `offset`, and puts the pointer back where it was.
 template <typename Step>
-Error AtOffset(SysHandle handle, std::uint64_t offset, Step step) {
+Error AtOffset(SysHandle handle, build::ByteCount offset, Step step) {
   if (offset > 0xFFFFFFFFu) return Error::Dos(kSeekError);
   std::uint32_t here = 0;
   if (Error e = Seek(handle, 1, 0, &here); !e.ok()) return e;
@@ -251,7 +251,7 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   return Error();
 }
 
-Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+Error File::ReadAt(build::ByteCount offset, char* buf, std::size_t cap, std::size_t* got) {
   // Straight from DOS: the read-ahead block holds what follows the reader's place, and the
   // pointer is put back where the block left it.
   *got = 0;
@@ -273,7 +273,7 @@ Error File::Write(const char* data, std::size_t n) {
   return Error();
 }
 
-Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+Error File::WriteAt(build::ByteCount offset, const char* data, std::size_t n) {
   if (behind.owner == Handle(handle_) && offset == behind.start + behind.used &&
       n <= kBlockBytes - behind.used) {
     CopyBlockToFar(behind.segment, behind.used, data, n);
