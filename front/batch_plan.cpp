@@ -235,7 +235,8 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   return reason;
 }
 
-void ShowDryRun(BatchLog& out, const Planned& p) {
+// Out of line, though one step calls it: inlined there it costs BBSJOIN.EXE 60 bytes more.
+[[gnu::noinline]] void ShowDryRun(BatchLog& out, const Planned& p) {
   ChangedEntries changed(p.survey.NoEntryLine());
   CountingBytes counted;
   const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);
