@@ -86,7 +86,8 @@ platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags, boo
   return identity;
 }
 
-void RefuseForeignListings() {
+// Out of line for BBSJOIN.EXE's code segment: inlined into its one caller it costs 30 bytes.
+[[gnu::noinline]] void RefuseForeignListings() {
   platform::DirSearch search;
   for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
     const std::string& name = search.name();

@@ -94,7 +94,9 @@ std::string SeparatorCounts(const ListingSurvey& survey) {
   return counts;
 }
 
-void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line, void* context) {
+// Out of line for BBSJOIN.EXE's code segment: inlined into its callers it costs 110 bytes.
+[[gnu::noinline]] void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line,
+                                        void* context) {
   (void)SurveyFile.Close();
   Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
   FileSource source(SurveyFile);
