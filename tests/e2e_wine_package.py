@@ -156,7 +156,8 @@ class ZipTest(unittest.TestCase):
                 self.assertIn(quoted.encode(), program)
 
     def test_manual_without_linux_only_passages(self):
-        text = self.members["bbsjoin.txt"].decode("ascii")
+        # Words as they read, whatever the justification spread between them.
+        text = re.sub(r"\s+", " ", self.members["bbsjoin.txt"].decode("ascii"))
         for linux in ("/dev/tty", "cron", "SIGHUP", "SIGINT", "bbscmd", "LF-ended lines only",
                       "LC_ALL", "/bbs/files", "Permission denied", "ENOENT"):
             self.assertNotIn(linux, text)

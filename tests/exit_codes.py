@@ -210,8 +210,10 @@ class ExitCodes(unittest.TestCase):
     def test_manual_as_the_windows_zip_holds_it(self):
         groff = os.environ.get("GROFF") or shutil.which("groff")
         # The same command as cmake/package_texts.cmake, and the page as man shows it.
-        self.assertIn("-P-c -P-b -P-o -P-u -rwindows=1", read("cmake/package_texts.cmake"))
-        for name, system in (("bbsjoin.txt", ["-rwindows=1"]), ("bbsjoin(1) rendered", [])):
+        self.assertIn("-P-c -P-b -P-o -P-u -rwindows=1 -rHY=0 -Wbreak",
+                      read("cmake/package_texts.cmake"))
+        for name, system in (("bbsjoin.txt", ["-rwindows=1", "-rHY=0", "-Wbreak"]),
+                             ("bbsjoin(1) rendered", [])):
             text = subprocess.run([groff, "-t", "-man", "-Tascii", "-P-c", "-P-b", "-P-o",
                                    "-P-u", *system, os.path.join(SOURCE, "man/bbsjoin.1")],
                                   capture_output=True, text=True, check=True).stdout
