@@ -79,6 +79,17 @@ AreaResult RunArea(AreaHandler& handler);
 // and closes the files the area left open, so that the next area starts afresh.
 void ResetArea();
 
+// Why an area's work ran out of memory, as AreaOutOfMemory tells it: before the replacement,
+// or once the command processor may have changed the area.
+inline constexpr std::string_view kOutOfMemoryBefore = "out of memory; no listing here was changed";
+inline constexpr std::string_view kOutOfMemoryReplacing =
+    "out of memory while replacing; the next run finishes it";
+
+// The end of an area's work that ran out of memory (platform::SetOutOfMemoryHandler): a
+// failure of the current directory through platform::RunError, error 203 at
+// site::kAreaOutOfMemory, with the reason above for how far RunArea had come.
+[[noreturn]] void AreaOutOfMemory();
+
 // Puts in place every new listing of the current directory whose name is free, reporting each
 // to `handler` as Completion::kInterruptedRun; returns their names. A failure to search or
 // rename goes through platform::RunError, after the others are done and reported.

@@ -4,6 +4,7 @@
 #include "platform/environment.h"
 #include "platform/exec.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 #include "platform/runerror.h"
 
 namespace bbsjoin {
@@ -56,14 +57,17 @@ std::string NotStartedLine(std::string_view path, const platform::Error& error) 
   return line;
 }
 
-std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined) {
-  std::vector<std::string> left;
+std::string_view WhyNotReplaced(std::string_view dir, const std::string& name,
+                                const platform::FileIdentity& joined, bool started) {
   const std::string prefix = dir.empty() ? "" : std::string(dir) + "/";
-  for (const std::string& name : joined) {
-    // Only a new listing known to be gone counts as put in place.
-    if (!platform::NameIsFree(prefix + "_" + name)) left.push_back(name);
-  }
-  return left;
+  const std::string path = prefix + name;
+  // Only a new listing known to be gone counts as put in place.
+  if (platform::NameIsFree(prefix + "_" + name)) return {};
+  if (!started) return kNotStartedReason;
+  if (platform::NameIsFree(path)) return kNotRenamedReason;
+  platform::FileIdentity now;
+  if (!platform::IdentifyFile(path, &now).ok() || !(now == joined)) return kTakenReason;
+  return platform::IsReadOnly(path) ? kReadOnlyReason : kNotDeletedReason;
 }
 
 std::string NotReplacedLine(std::string_view name, std::string_view reason) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "area/replace.h"
+#include "platform/file_identity.h"
 #include "tests/temp_dir.h"
 
 namespace bbsjoin {
@@ -37,14 +38,40 @@ class ReplaceTest : public ::testing::Test {
   std::optional<std::string> saved_comspec_;
 };
 
-TEST_F(ReplaceTest, ListsTheListingsWhoseNewListingIsStillThere) {
-  for (const char* name : {"_FILES.BBS", "_files", "FILES.BAK"}) std::ofstream(dir_ / name) << "x";
+TEST_F(ReplaceTest, WhyNotReplacedIsToldByWhatIsOnDisk) {
+  // Each case: what is on disk after the command processor ran, whether it started, and the
+  // reason for FILES.BBS.
+  struct Case {
+    const char* what;
+    const char* listing;  // FILES.BBS: "joined" (the file joined), "other", or "" (none)
+    bool new_listing;     // _FILES.BBS is there
+    bool started;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"replaced", "other", false, true, ""},
+      {"no new listing, even unstarted", "joined", false, false, ""},
+      {"not started", "joined", true, false, kNotStartedReason},
+      {"old listing left", "joined", true, true, kNotDeletedReason},
+      {"deleted, not renamed", "", true, true, kNotRenamedReason},
+      {"another file took the name", "other", true, true, kTakenReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    const fs::path listing = dir_ / "FILES.BBS";
+    std::ofstream(listing) << "joined";
+    platform::FileIdentity joined;
+    ASSERT_TRUE(platform::IdentifyFile(listing.string(), &joined).ok());
+    if (c.listing != std::string_view("joined")) fs::remove(listing);
+    if (c.listing == std::string_view("other")) std::ofstream(listing) << "an upload";
+    if (c.new_listing) std::ofstream(dir_ / "_FILES.BBS") << "new";
+    EXPECT_EQ(WhyNotReplaced(dir_.string(), "FILES.BBS", joined, c.started), c.reason);
+  }
+  // A symbolic link in the new listing's place may be one: never counted as gone.
   fs::create_symlink("nowhere", dir_ / "_files.lnk");
-  const std::vector<std::string> joined = {"FILES.BBS", "FILES.BAK", "files", "files.lnk",
-                                           "FILES.NEW"};
-  EXPECT_EQ(NotReplaced(dir_.string(), joined),
-            (std::vector<std::string>{"FILES.BBS", "files", "files.lnk"}));
-  EXPECT_EQ(NotReplaced(dir_.string(), {}), std::vector<std::string>{});
+  EXPECT_EQ(WhyNotReplaced(dir_.string(), "files.lnk", {}, true), kNotRenamedReason);
 }
 
 TEST_F(ReplaceTest, RunsBothTailsInOrderThroughComspec) {

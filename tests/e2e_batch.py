@@ -503,7 +503,8 @@ class SayWhyTest(unittest.TestCase):
                     self.assertEqual(r.stdout.decode().splitlines()[2:4], [
                         'Command processor not started: "%s" (error %s: %s)'
                         % (shown, number, reason),
-                        "Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"])
+                        "Not replaced: FILES.BBS (command processor not started; new listing "
+                        "kept as _FILES.BBS)"])
                     self.assertEqual(tree.contents()["a/FILES.BBS"], BARS)
                 finally:
                     tree.close()
@@ -704,7 +705,8 @@ class FailureTest(unittest.TestCase):
             r = run(["--separator=yes", "--strip-hyphens=no", "a"], tree.root,
                     env=environment(comspec="/nonexistent/command"))
             self.assertEqual(r.returncode, 1, r.stderr)
-            self.assertIn(b"Not replaced: FILES.BBS (new listing kept as _FILES.BBS)\n",
+            self.assertIn(b"Not replaced: FILES.BBS (command processor not started; new listing "
+                          b"kept as _FILES.BBS)\n",
                           r.stdout)
             self.assertIn(b"0 already joined, 1 not replaced", r.stdout)
         finally:
