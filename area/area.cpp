@@ -1,7 +1,5 @@
 #include "area/area.h"
 
-#include <algorithm>
-
 #include "area/change_check.h"
 #include "area/complete.h"
 #include "area/join_entries.h"
@@ -58,6 +56,20 @@ std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
 
 namespace {
 
+// Whether `names` holds `name`: a plain loop, where std::find's unrolled one costs BBSJOIN.EXE's
+// code segment a few hundred bytes.
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+// The identity of the file `name` now, as ChangedListings asks for it.
+platform::Error IdentifyNow(void*, const std::string& name, platform::FileIdentity* identity) {
+  return platform::IdentifyFile(name, identity);
+}
+
 // Joins (or copies) every listing the search finds into its new listing, in search order; a
 // listing just completed is copied as it is, unasked. The run's own outputs go to
 // `*run_outputs`, untouched.
@@ -73,7 +85,7 @@ std::vector<JoinedListing> JoinEachListing(AreaHandler& handler,
       run_outputs->push_back(name);
       continue;
     }
-    if (std::find(completed.begin(), completed.end(), name) != completed.end()) {
+    if (Holds(completed, name)) {
       // Joined already, by the run that wrote it: copied unchanged, so that the deletion cannot
       // take it, and joining it again cannot lose a word.
       read.push_back({name, KeepListing(name)});
@@ -108,10 +120,7 @@ bool CheckBeforeReplacing(AreaHandler& handler, const std::vector<JoinedListing>
     if (!platform::IsRunOutput(again.name())) found.push_back(again.name());
   }
   if (!again.error().ok()) platform::RunError(again.error(), site::kSearchListings, "files.*");
-  std::vector<std::string> changed =
-      ChangedListings(read, [](const std::string& name, platform::FileIdentity* id) {
-        return platform::IdentifyFile(name, id);
-      });
+  std::vector<std::string> changed = ChangedListings(read, IdentifyNow, nullptr);
   for (std::string& name : AppearedListings(read, found)) changed.push_back(name);
   if (!changed.empty()) {
     for (const JoinedListing& listing : read) {
@@ -121,8 +130,7 @@ bool CheckBeforeReplacing(AreaHandler& handler, const std::vector<JoinedListing>
       // put a new file in the listing's place.
       if (!platform::NameIsFree(name)) (void)platform::MarkWrittenNow(NewListingName(name));
       result->not_replaced.push_back(name);
-      const bool it = std::find(changed.begin(), changed.end(), name) != changed.end();
-      handler.NotReplaced(name, it ? kChangedReason : kBesideChangedReason);
+      handler.NotReplaced(name, Holds(changed, name) ? kChangedReason : kBesideChangedReason);
     }
     for (const std::string& name : changed) handler.Changed(name);
     return false;
@@ -166,8 +174,10 @@ void CheckAfterReplacing(AreaHandler& handler, const std::vector<JoinedListing>&
   for (const std::string& name : CompleteNewListings().completed) {
     handler.Completed(name, Completion::kCommandProcessor);
   }
+  const std::vector<std::string> changed = ChangedListings(read, IdentifyNow, nullptr);
   for (const JoinedListing& listing : read) {
-    const std::string_view why = WhyNotReplaced("", listing.name, listing.joined, started);
+    const std::string_view why =
+        WhyNotReplaced("", listing.name, !Holds(changed, listing.name), started);
     if (why.empty()) continue;
     result->not_replaced.push_back(listing.name);
     handler.NotReplaced(listing.name, why);

@@ -4,7 +4,6 @@
 #include "platform/environment.h"
 #include "platform/exec.h"
 #include "platform/file.h"
-#include "platform/file_identity.h"
 #include "platform/runerror.h"
 
 namespace bbsjoin {
@@ -57,16 +56,15 @@ std::string NotStartedLine(std::string_view path, const platform::Error& error) 
   return line;
 }
 
-std::string_view WhyNotReplaced(std::string_view dir, const std::string& name,
-                                const platform::FileIdentity& joined, bool started) {
+std::string_view WhyNotReplaced(std::string_view dir, const std::string& name, bool joined_there,
+                                bool started) {
   const std::string prefix = dir.empty() ? "" : std::string(dir) + "/";
   const std::string path = prefix + name;
   // Only a new listing known to be gone counts as put in place.
   if (platform::NameIsFree(prefix + "_" + name)) return {};
   if (!started) return kNotStartedReason;
   if (platform::NameIsFree(path)) return kNotRenamedReason;
-  platform::FileIdentity now;
-  if (!platform::IdentifyFile(path, &now).ok() || !(now == joined)) return kTakenReason;
+  if (!joined_there) return kTakenReason;
   return platform::IsReadOnly(path) ? kReadOnlyReason : kNotDeletedReason;
 }
 

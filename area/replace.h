@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/file_identity.h"
 
 namespace bbsjoin {
 
@@ -41,11 +40,11 @@ platform::Error ReplaceOldListings(std::string* path);
 std::string NotStartedLine(std::string_view path, const platform::Error& error);
 
 // After the command processor ran (`started`: it could be started), why listing `name` of
-// directory `dir` ("" for the current one), joined from the file of identity `joined`, is not
-// replaced: one of the reasons below, told by what is on disk now; "" when its new listing is
-// gone, and only then.
-std::string_view WhyNotReplaced(std::string_view dir, const std::string& name,
-                                const platform::FileIdentity& joined, bool started);
+// directory `dir` ("" for the current one) is not replaced, `joined_there` when the file of that
+// name is still the one joined: one of the reasons below, told by what is on disk now; "" when
+// its new listing is gone, and only then.
+std::string_view WhyNotReplaced(std::string_view dir, const std::string& name, bool joined_there,
+                                bool started);
 
 // Why a listing was not replaced, as the run found it. Before the command processor: another
 // program holds it open, or holds another listing of its directory open, or it (or another)

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "area/replace.h"
-#include "platform/file_identity.h"
 #include "tests/temp_dir.h"
 
 namespace bbsjoin {
@@ -60,18 +59,14 @@ TEST_F(ReplaceTest, WhyNotReplacedIsToldByWhatIsOnDisk) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_);
     fs::create_directory(dir_);
-    const fs::path listing = dir_ / "FILES.BBS";
-    std::ofstream(listing) << "joined";
-    platform::FileIdentity joined;
-    ASSERT_TRUE(platform::IdentifyFile(listing.string(), &joined).ok());
-    if (c.listing != std::string_view("joined")) fs::remove(listing);
-    if (c.listing == std::string_view("other")) std::ofstream(listing) << "an upload";
+    const std::string_view listing = c.listing;
+    if (!listing.empty()) std::ofstream(dir_ / "FILES.BBS") << listing;
     if (c.new_listing) std::ofstream(dir_ / "_FILES.BBS") << "new";
-    EXPECT_EQ(WhyNotReplaced(dir_.string(), "FILES.BBS", joined, c.started), c.reason);
+    EXPECT_EQ(WhyNotReplaced(dir_.string(), "FILES.BBS", listing == "joined", c.started), c.reason);
   }
   // A symbolic link in the new listing's place may be one: never counted as gone.
   fs::create_symlink("nowhere", dir_ / "_files.lnk");
-  EXPECT_EQ(WhyNotReplaced(dir_.string(), "files.lnk", {}, true), kNotRenamedReason);
+  EXPECT_EQ(WhyNotReplaced(dir_.string(), "files.lnk", false, true), kNotRenamedReason);
 }
 
 TEST_F(ReplaceTest, RunsBothTailsInOrderThroughComspec) {
