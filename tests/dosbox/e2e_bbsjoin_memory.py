@@ -74,7 +74,7 @@ class MemoryTest(unittest.TestCase):
             self.assertEqual(s.read("SMALL\\FILES.BBS"),
                              b"FILE.ZIP  A description that goes on on a second line \r\n")
 
-
+    def test_four_hundred_areas_are_joined(self):
         with Drive() as s:
             make_tree(s, 400)
             result = s.run([COMMAND])
