@@ -7,17 +7,17 @@ namespace bbsjoin {
 namespace {
 
 // Static: the program's memory does not grow with a listing's size.
-char ReadBuf[kReadBufferSize];
-char WriteBuf[kWriteBufferSize];
+char read_buffer[kReadBufferSize];
+char write_buffer[kWriteBufferSize];
 
 }  // namespace
 
 std::span<char> ListingReadBuffer() {
-  return ReadBuf;
+  return read_buffer;
 }
 
 std::span<char> ListingWriteBuffer() {
-  return WriteBuf;
+  return write_buffer;
 }
 
 }  // namespace bbsjoin
