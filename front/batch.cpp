@@ -49,7 +49,7 @@ int RunBatch(BatchOptions options) {
     const std::string& path = areas[i];
     ++totals.directories;
     std::string line = "Directory: ";
-    line += platform::ShowText(path);
+    line += platform::ShowName(path);
     out.Line(line);
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;

@@ -20,6 +20,14 @@ std::string ShowOnConsole(std::string_view text) {
   return ShowText(text);
 }
 
+std::string ShowName(std::string_view name) {
+  return ShowText(name);
+}
+
+std::string ShowNameOnConsole(std::string_view name) {
+  return ShowText(name);
+}
+
 namespace display_side {
 
 bool LineIsUtf8(std::string_view, bool, const TextDisplay&) {

@@ -32,6 +32,23 @@ TextDisplay SystemTextDisplay(CodePage page) {
   return display;
 }
 
+// Names are UTF-8 whatever --codepage says of the listings: never read through a code page.
+std::string ShowName(std::string_view name) {
+  TextDisplay names;
+  names.utf8_out = true;
+  names.page = CodePage::kUtf8;
+  std::string out;
+  ShownChars chars(name, true, &names);
+  for (int columns = 0; chars.Next(&out, &columns);) {
+  }
+  return out;
+}
+
+// The console's screen takes UTF-8 here (platform/win32/console.cpp).
+std::string ShowNameOnConsole(std::string_view name) {
+  return ShowName(name);
+}
+
 bool OutputTakesColour() {
   return false;
 }
