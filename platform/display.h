@@ -81,6 +81,10 @@ std::string ShowName(std::string_view name);
 // glyphs, as ShowName on Windows, whose console shows a UTF-8 name's characters.
 std::string ShowNameOnConsole(std::string_view name);
 
+// The columns a name shown by ShowName or ShowNameOnConsole takes, for the lines that pad it: a
+// column a byte on POSIX and MS-DOS, a column a character on Windows, whose names are UTF-8.
+std::size_t ShownNameColumns(std::string_view shown);
+
 // `text` shown up to `columns` columns, cut between characters; `cut_short` as for ShowsAsUtf8.
 std::string ShowText(std::string_view text, std::size_t columns, bool cut_short = false);
 

@@ -28,6 +28,10 @@ std::string ShowNameOnConsole(std::string_view name) {
   return ShowText(name);
 }
 
+std::size_t ShownNameColumns(std::string_view shown) {
+  return shown.size();
+}
+
 namespace display_side {
 
 bool LineIsUtf8(std::string_view, bool, const TextDisplay&) {

@@ -40,6 +40,10 @@ std::string ShowNameOnConsole(std::string_view name) {
   return ShowOnConsole(name);
 }
 
+std::size_t ShownNameColumns(std::string_view shown) {
+  return shown.size();
+}
+
 int OutputColumns() {
   winsize size = {};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 20) return 80;

@@ -49,6 +49,12 @@ std::string ShowNameOnConsole(std::string_view name) {
   return ShowName(name);
 }
 
+std::size_t ShownNameColumns(std::string_view shown) {
+  std::size_t columns = 0;
+  for (const char c : shown) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
 bool OutputTakesColour() {
   return false;
 }
