@@ -148,6 +148,24 @@ TEST_F(Win32Test, SearchNamesEveryCharacterInUtf8) {
   EXPECT_TRUE(search.error().ok());
 }
 
+TEST_F(Win32Test, ANameWithAnUnpairedSurrogateIsFoundAndOpened) {
+  const std::wstring wide =
+      L"files.\xD834"
+      L"x";
+  Write(wide, "listing");
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW(L"files.*", &data);
+  const bool kept = find != INVALID_HANDLE_VALUE && data.cFileName == wide;
+  if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+  if (!kept) GTEST_SKIP() << "the file system here keeps no unpaired surrogate in a name";
+  DirSearch search;
+  ASSERT_EQ(search.FindFirst("files"), 0);
+  EXPECT_EQ(search.name(), "files.\xED\xA0\xB4x");
+  File in;
+  EXPECT_TRUE(in.OpenRead(search.name()).ok());
+  EXPECT_TRUE(in.Close().ok());
+}
+
 TEST_F(Win32Test, AnAreaWithAUnicodeNameIsWalkedEnteredAndReplaced) {
   const std::wstring area = L"\u0420\u0443\u0441\u0441\u043a\u0438\u0435 \u6587\u4ef6";
   fs::create_directory(area);
