@@ -16,7 +16,8 @@ std::wstring WideName(std::string_view name) {
       if (valid) cp = cp << 6 | (static_cast<unsigned char>(name[at]) & 0x3F);
     }
     // Overlong forms and values past U+10FFFF begin no character; a surrogate stays one.
-    if (valid && ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
+    if (valid &&
+        ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
       valid = false;
     }
     if (!valid) {
