@@ -292,7 +292,7 @@ class GuideExamplesTest(WineTest):
                              "ECHO %ERRORLEVEL% > C:\\BBS\\FIRST.RC", "ATTRIB -R FILES.BBS",
                              run + " > C:\\BBS\\SECOND.LOG", "ECHO %ERRORLEVEL%"])
         first = get("BBS\\FIRST.LOG").decode("ascii").split("\r\n")
-        self.assertIn(readme_example('"Not replaced: FILES.BBS (new', 1).strip('"'), first)
+        self.assertIn(readme_example('"Not replaced: FILES.BBS (old', 2).strip('"'), first)
         self.assertEqual(get("BBS\\FIRST.RC").strip(), b"1")
         self.assertEqual(done.stdout.split(), [b"0"], get("BBS\\SECOND.LOG"))
         self.assertEqual(folded("BBS\\RO"), {"FILES.BBS": reference_join(listing, True, False)})
