@@ -9,8 +9,8 @@ import subprocess
 import tempfile
 import unittest
 
-from bbsterm import (BBSCMD, BBSJOIN, TIMEOUT, Terminal, environment, reference_join,
-                     status_line)
+from bbsterm import (AS_NOBODY, BBSCMD, BBSJOIN, TIMEOUT, Terminal, bbsjoin_for_nobody,
+                     environment, reference_join, status_line)
 
 USAGE_EXIT = 64
 
@@ -483,6 +483,49 @@ class LateLinkTest(unittest.TestCase):
                                      "0 already joined, 0 not replaced, 0 completed, "
                                      "0 left untouched, 1 failures")
                 finally:
+                    tree.close()
+
+
+class UnreadableDirectoryTest(unittest.TestCase):
+    """A directory the walk cannot look into is named with its reason and counted as a
+    failure; the areas beside it are joined all the same."""
+
+    def test_a_directory_that_cannot_be_read_or_searched_is_a_failure_not_a_silence(self):
+        # Read but not searched (its names listed, none of them looked at), and neither.
+        for mode, reason in ((0o444, "Permission denied"), (0o000, "Permission denied")):
+            with self.subTest(mode=oct(mode)):
+                tree = Tree({"tree/a/FILES.BBS": BARS, "tree/b/FILES.BBS": BARS,
+                             "tree/b/c/FILES.BBS": BARS, "tree/d/FILES.BBS": BARS})
+                try:
+                    # Permissions stop no root: the run is nobody's, over a tree it may write.
+                    for dirpath, dirnames, filenames in os.walk(tree.root):
+                        os.chmod(dirpath, 0o777)
+                        for name in filenames:
+                            os.chmod(os.path.join(dirpath, name), 0o666)
+                    os.chmod(tree.path("tree/b"), mode)
+                    prefix = AS_NOBODY if os.geteuid() == 0 else []
+                    program = bbsjoin_for_nobody() if os.geteuid() == 0 else BBSJOIN
+                    r = subprocess.run(prefix + [program, "--separator=yes",
+                                                 "--strip-hyphens=no", "--recursive", "tree"],
+                                       cwd=tree.root, env=environment(), capture_output=True,
+                                       stdin=subprocess.DEVNULL, timeout=TIMEOUT * 4)
+                    os.chmod(tree.path("tree/b"), 0o777)
+                    log = r.stdout.decode().splitlines()
+                    self.assertEqual(r.returncode, 5, r.stdout + r.stderr)
+                    at = log.index("Directory: tree/b")
+                    self.assertEqual(log[at + 1], "Runtime error 005 at 0004:0060.")
+                    self.assertIn("bbsjoin: tree/b: %s" % reason, r.stderr.decode())
+                    self.assertEqual(log[-1], "Summary: 3 directories, 2 listings joined, "
+                                     "0 already joined, 0 not replaced, 0 completed, "
+                                     "0 left untouched, 1 failures")
+                    got = tree.contents()
+                    joined = reference_join(BARS, True, False)
+                    self.assertEqual((got["tree/a/FILES.BBS"], got["tree/d/FILES.BBS"]),
+                                     (joined, joined))
+                    self.assertEqual((got["tree/b/FILES.BBS"], got["tree/b/c/FILES.BBS"]),
+                                     (BARS, BARS))
+                finally:
+                    os.chmod(tree.path("tree/b"), 0o777)
                     tree.close()
 
 

@@ -46,9 +46,16 @@ int DirSearch::FindNext() {
     }
     if (!MatchesBaseAnyExtension(base_, entry->d_name)) continue;
     // The entry's own type, not its target's: a link is not an ordinary file. A file that
-    // vanished since the directory was read is simply not found.
+    // vanished since the directory was read is simply not found; one that cannot be looked at
+    // fails the search, since the deletion would take a listing passed over.
     struct stat st;
-    if (fstatat(dirfd(handle_->dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstatat(dirfd(handle_->dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int err = errno;
+      if (err == ENOENT) continue;
+      End();
+      error_ = Error::FromErrno(err);
+      return error_.code();
+    }
     if (!S_ISREG(st.st_mode)) continue;
     name_ = entry->d_name;
     return 0;

@@ -128,9 +128,15 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
       break;
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    // The entry's own type: a symbolic link is never followed. A name gone meanwhile is skipped.
+    // The entry's own type: a symbolic link is never followed. A name gone meanwhile is skipped;
+    // one that cannot be looked at (a directory readable but not searchable) fails the whole
+    // directory, which is then named with its reason, never passed over in silence.
     struct stat st;
-    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      error = Error::LastErrno();
+      break;
+    }
     DirEntry found{entry->d_name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
     if (keep == nullptr || keep(found)) entries->push_back(std::move(found));
   }
