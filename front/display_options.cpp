@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/display.h"
+
 namespace bbsjoin {
 
 namespace {
@@ -65,6 +67,30 @@ std::span<const char* const> DisplayOptionsHelp() {
       "dry run's join drops (auto: on a terminal, unless NO_COLOR is set).",
   };
   return kLines;
+}
+
+std::string DryRunExample(const char* line_end) {
+  // Written as the program writes it, the bar as its byte: the display rule shows it as this
+  // system shows the listing's text (a test compares it with a real dry run).
+  static constexpr const char* kLines[] = {
+      "Example: the dry run of a code page 437 listing, its separator answer yes:",
+      "Would join: FILES.BBS (entries 2, continuation lines 2, bytes 158 before, 125 after)",
+      "  First words dropped: 2 continuation lines (\"\xB3\" 1; other words 1, first \"game\" "
+      "at line 4)",
+      "  before: DOOM19S.ZIP  Shareware episode of the classic,",
+      "  before:              \xB3 needs a 386 and 4 MB of memory",
+      "  after:  DOOM19S.ZIP  Shareware episode of the classic, needs a 386 and 4 MB ",
+      "          of memory ",
+      "  before: CHESS.ZIP    A chess",
+      "  before:              game for two, with a clock",
+      "  after:  CHESS.ZIP    A chess for two, with a clock ",
+  };
+  std::string text;
+  for (const char* line : kLines) {
+    text += platform::ShowText(line);
+    text += line_end;
+  }
+  return text;
 }
 
 }  // namespace bbsjoin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "front/options.h"
@@ -25,5 +26,9 @@ bool ParseDisplayOption(std::string_view arg, BatchOptions* options, DisplayOpti
 // its lines of at most 79 columns.
 std::string_view DisplayOptionsSynopsis();
 std::span<const char* const> DisplayOptionsHelp();
+
+// The usage text's example: the dry run of a small code page 437 listing, its lines as the
+// dry run writes them (each through the display rule), each ended by `line_end`.
+std::string DryRunExample(const char* line_end);
 
 }  // namespace bbsjoin

@@ -17,4 +17,8 @@ std::span<const char* const> DisplayOptionsHelp() {
   return {};
 }
 
+std::string DryRunExample(const char*) {
+  return {};
+}
+
 }  // namespace bbsjoin

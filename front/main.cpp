@@ -3,6 +3,7 @@
 
 #include "area/sites.h"
 #include "front/batch.h"
+#include "front/display_options.h"
 #include "front/options.h"
 #include "front/run.h"
 #include "platform/display.h"
@@ -32,8 +33,13 @@ int main(int argc, char** argv) {
     }
   }
   switch (parsed.command) {
-    case bbsjoin::Command::kHelp:
-      return platform::WriteAll(platform::StandardOutput(), Usage(dos_habits)).ok() ? 0 : 1;
+    case bbsjoin::Command::kHelp: {
+      // Its example shows a listing's text as the dry run would.
+      platform::SetTextDisplay(platform::SystemTextDisplay(parsed.options.codepage));
+      std::string text = Usage(dos_habits);
+      text += bbsjoin::DryRunExample(platform::LineEnd());
+      return platform::WriteAll(platform::StandardOutput(), text).ok() ? 0 : 1;
+    }
     case bbsjoin::Command::kVersion: {
       std::string text = "bbsjoin " BBSJOIN_VERSION;
       text += platform::LineEnd();

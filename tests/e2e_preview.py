@@ -12,7 +12,8 @@ import subprocess
 import tempfile
 import unittest
 
-from bbsterm import BBSJOIN, CORPUS_DIR, TIMEOUT, LETTERS_437, environment, reference_data
+from bbsterm import (BBSJOIN, CORPUS_DIR, SOURCE_DIR, TIMEOUT, LETTERS_437, environment,
+                     reference_data)
 from bbsterm import reference_join
 
 LABEL = 10  # "  before: " and "  after:  "
@@ -167,6 +168,59 @@ class PreviewTest(unittest.TestCase):
 
 
 MARK, END = b"\x1b[1;31m", b"\x1b[m"
+
+
+# The listing of the documents' example: a code page 437 bar (0xB3), and a line without one.
+EXAMPLE = (b"DOOM19S.ZIP  Shareware episode of the classic,\r\n"
+           b"             \xb3 needs a 386 and 4 MB of memory\r\n"
+           b"CHESS.ZIP    A chess\r\n"
+           b"             game for two, with a clock\r\n")
+
+
+class DocumentedExampleTest(unittest.TestCase):
+    """The dry run that --help, the README and the manual show is what the program writes."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="bbsjoin-example-")
+        os.mkdir(os.path.join(self.root, "files"))
+        with open(os.path.join(self.root, "files", "FILES.BBS"), "wb") as f:
+            f.write(EXAMPLE)
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def run_bbsjoin(self, *args, locale="C.UTF-8"):
+        r = subprocess.run([BBSJOIN, *args], cwd=self.root, env=environment(locale=locale),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r.stdout.decode("utf-8").split("\n")
+
+    def real(self, locale="C.UTF-8"):
+        lines = self.run_bbsjoin("--separator=yes", "--strip-hyphens=no", "--dry-run", "files",
+                                 locale=locale)
+        self.assertEqual(lines[0], "Directory: files")
+        self.assertTrue(lines[-2].startswith("Summary (dry run):"), lines)
+        return lines[1:-2]
+
+    def assert_holds(self, lines, block, where):
+        at = lines.index(block[0]) if block[0] in lines else -1
+        self.assertEqual(lines[at:at + len(block)], block, where)
+
+    def test_help_readme_and_manual_show_a_real_dry_run(self):
+        for locale in ("C.UTF-8", "C"):
+            with self.subTest(locale=locale):
+                # Without a UTF-8 locale the bar is shown escaped, in the help as in the log.
+                real = self.real(locale)
+                self.assertEqual("\\xB3" in real[3], locale == "C", real)
+                self.assert_holds(self.run_bbsjoin("--help", locale=locale), real, "--help")
+        real = self.real()
+        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+            readme = [line[4:] for line in f.read().split("\n")]
+        self.assert_holds(readme, real, "README.md")
+        with open(os.path.join(SOURCE_DIR, "man", "bbsjoin.1"), encoding="utf-8") as f:
+            manual = [line.replace("\\(br", "\u2502").replace("\\ ", " ")
+                      for line in f.read().split("\n")]
+        self.assert_holds(manual, real, "bbsjoin.1")
 
 
 class ColourTest(unittest.TestCase):
