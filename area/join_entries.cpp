@@ -86,6 +86,15 @@ platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags, boo
   return identity;
 }
 
+void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name) {
+  if (const std::string_view kind = ForeignFormat(head); !kind.empty()) {
+    std::string reason = "appears to be ";
+    reason += kind;
+    reason += ", not a listing; nothing was replaced";
+    platform::RunError(platform::Error::Dos(platform::kInvalidFormat), where, name, reason);
+  }
+}
+
 void RefuseForeignListings() {
   platform::DirSearch search;
   for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {

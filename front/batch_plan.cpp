@@ -7,6 +7,7 @@
 
 #include "area/check.h"
 #include "area/file_source.h"
+#include "area/join_entries.h"
 #include "area/listing_buffers.h"
 #include "area/sites.h"
 #include "base/build_settings.h"

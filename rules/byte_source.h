@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace bbsjoin {
 
@@ -15,8 +15,8 @@ namespace bbsjoin {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual platform::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
-  virtual platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+  virtual base::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
+  virtual base::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
                                  std::size_t* got) = 0;
 };
 
@@ -26,8 +26,8 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual platform::Error Write(const char* data, std::size_t n) = 0;
-  virtual platform::Error Finish() { return platform::Error(); }
+  virtual base::Error Write(const char* data, std::size_t n) = 0;
+  virtual base::Error Finish() { return base::Error(); }
 };
 
 }  // namespace bbsjoin

@@ -9,15 +9,19 @@ int DosErrorFromErrno(int errnum) {
   return errnum;
 }
 
+}  // namespace platform
+
+namespace base {
+
 Error Error::LastErrno() {
-  return Error::Dos(kGeneralFailure);
+  return Error::Dos(platform::kGeneralFailure);
 }
 
 std::string Error::Reason() const {
   if (ok()) return "no error";
-  const std::string_view text = DosErrorText(code_);
+  const std::string_view text = platform::DosErrorText(code_);
   if (!text.empty()) return std::string(text);
   return "DOS error " + std::to_string(static_cast<unsigned>(code_));
 }
 
-}  // namespace platform
+}  // namespace base

@@ -14,7 +14,9 @@ int DosErrorFromErrno(int errnum) {
   return DosErrorFromErrnoRows(errnum, {});
 }
 
-std::string Error::Reason() const {
+}  // namespace platform
+
+std::string base::Error::Reason() const {
   if (win32_code() != 0) {
     wchar_t text[512];
     const DWORD n = ::FormatMessageW(
@@ -25,7 +27,7 @@ std::string Error::Reason() const {
       const wchar_t ch = text[i];
       // The system's text ends in CR LF (sometimes a full stop first): one line is wanted.
       if (ch == L'\r' || ch == L'\n') break;
-      const int byte = ch < 0x80 ? static_cast<int>(ch) : Cp437FromUnicode(ch);
+      const int byte = ch < 0x80 ? static_cast<int>(ch) : platform::Cp437FromUnicode(ch);
       reason += static_cast<char>(byte < 0 ? '?' : byte);
     }
     while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
@@ -35,5 +37,3 @@ std::string Error::Reason() const {
   if (sys_errno() != 0) return std::strerror(sys_errno());
   return ok() ? "Success" : "Error " + std::to_string(code_);
 }
-
-}  // namespace platform
