@@ -17,7 +17,7 @@ class ByteSource {
   virtual ~ByteSource() = default;
   virtual base::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
   virtual base::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
-                                 std::size_t* got) = 0;
+                             std::size_t* got) = 0;
 };
 
 // Where joined bytes go. Write stores all `n` bytes or fails; a sink may store them in the

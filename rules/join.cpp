@@ -144,8 +144,7 @@ class Joiner {
       if (!more) break;
       // Where code must be small, a line the whole-line loop left goes the segment way too.
       if (!build::kSmallSegment && piece.ends_line && state_ == State::kLineStart) {
-        if (base::Error e = WholeLine(piece.p, piece.stop); !e.ok())
-          return {e, JoinStep::kWrite};
+        if (base::Error e = WholeLine(piece.p, piece.stop); !e.ok()) return {e, JoinStep::kWrite};
         continue;
       }
       if (JoinResult r = Segment(piece.p, piece.stop); !r.ok()) return r;
@@ -394,8 +393,7 @@ class Joiner {
         if (base::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
       }
       if (base::Error e = out_.PutBlanks(held_blanks_); !e.ok()) return e;
-      if (base::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok())
-        return e;
+      if (base::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok()) return e;
     }
     held_hyphen_ = hold;
     held_blanks_ = static_cast<Count>(stop - q);
@@ -534,7 +532,7 @@ base::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
 }
 
 base::Error MemorySource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
-                                     std::size_t* got) {
+                                 std::size_t* got) {
   const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, text_.size()));
   *got = std::min({cap, max_read_, text_.size() - from});
   std::memcpy(buf, text_.data() + from, *got);

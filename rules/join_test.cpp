@@ -224,9 +224,7 @@ class FailingSource : public ByteSource {
 
 class FullSink : public ByteSink {
  public:
-  base::Error Write(const char*, std::size_t) override {
-    return base::Error::Dos(kWriteFailure);
-  }
+  base::Error Write(const char*, std::size_t) override { return base::Error::Dos(kWriteFailure); }
 };
 
 TEST(JoinStreamTest, FailuresNameTheirSide) {

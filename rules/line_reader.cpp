@@ -65,7 +65,7 @@ base::Error LineReader::Advance(bool* more) {
 }
 
 base::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
-                              void* context) {
+                          void* context) {
   LineReader lines(in, buf);
   std::string head;
   std::uint32_t number = 1;

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/build_settings.h"
-#include "kernels/line_scan.h"
 #include "base/error.h"
+#include "kernels/line_scan.h"
 #include "rules/byte_source.h"
 #include "rules/line_rules.h"
 
@@ -133,6 +133,6 @@ class LineReader {
 // until it returns false. A failed read is returned.
 using LineHeadFn = bool (*)(void* context, std::uint32_t number, std::string_view head);
 base::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
-                              void* context);
+                          void* context);
 
 }  // namespace bbsjoin
