@@ -28,12 +28,6 @@ std::string StatusText(std::string_view shown) {
   return text;
 }
 
-void ResetArea() {
-  ResetJoiner();
-  ResetKeepListing();
-  CloseComparedFiles();
-}
-
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
   const CompletionResult done = CompleteNewListings();
   for (const std::string& name : done.completed) {

@@ -75,10 +75,6 @@ std::string StatusText(std::string_view shown);
 // directory's lock (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
 
-// After a RunArea that a failure ended inside a guarded step: waits for a flush still under way
-// and closes the files the area left open, so that the next area starts afresh.
-void ResetArea();
-
 // Puts in place every new listing of the current directory whose name is free, reporting each
 // to `handler` as Completion::kInterruptedRun; returns their names. A failure to search or
 // rename goes through platform::RunError, after the others are done and reported.

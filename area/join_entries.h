@@ -29,8 +29,4 @@ void RefuseForeignFormat(std::string_view head, platform::Location where, const 
 // the dialogue stops before it writes any new listing.
 void RefuseForeignListings();
 
-// Closes both files JoinEntries may have left open when a failure ended it early (errors are
-// ignored), so that the next listing starts afresh.
-void ResetJoiner();
-
 }  // namespace bbsjoin

@@ -20,8 +20,8 @@ set(BBSJOIN_RULES_SOURCES rules/join.cpp rules/line_reader.cpp rules/line_rules.
 set(BBSJOIN_RULES_REFERENCE_SOURCES rules/reference_join.cpp)
 set(BBSJOIN_AREA_SOURCES area/area.cpp area/change_check.cpp area/complete.cpp
   area/file_source.cpp area/join_entries.cpp area/keep_listing.cpp area/left_over.cpp
-  area/listing_buffers.cpp area/new_listing.cpp area/new_listing_sink.cpp area/replace.cpp
-  area/run_lock.cpp)
+  area/new_listing.cpp area/new_listing_sink.cpp area/replace.cpp
+  area/run_lock.cpp area/run_state.cpp)
 set(BBSJOIN_FRONT_SOURCES front/batch.cpp front/batch_area.cpp front/batch_log.cpp
   front/batch_plan.cpp front/batch_walk.cpp front/options.cpp front/run.cpp)
 # The dry run's look at the entries a join changes (whole lines wrapped at the terminal's width
