@@ -64,7 +64,8 @@ set(BBSJOIN_MSDOS_PURE_SOURCES platform/msdos/decisions.cpp)
 set(BBSJOIN_MSDOS_SOURCES ${BBSJOIN_MSDOS_PURE_SOURCES} platform/msdos/batch_signals.cpp
   platform/msdos/console.cpp platform/msdos/display.cpp platform/msdos/dir_lock.cpp platform/msdos/dir_search.cpp
   platform/msdos/directory.cpp platform/msdos/environment.cpp platform/msdos/error.cpp
-  platform/msdos/exec.cpp platform/msdos/file.cpp platform/msdos/file_identity.cpp
+  platform/msdos/exec.cpp platform/msdos/file.cpp platform/msdos/file_blocks.cpp
+  platform/msdos/file_identity.cpp
   platform/msdos/guarded_step.cpp platform/msdos/rename.cpp platform/msdos/run_log.cpp
   platform/msdos/services.cpp
   platform/msdos/write_all.cpp platform/msdos/write_behind.cpp)
