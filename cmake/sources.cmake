@@ -83,6 +83,7 @@ set(BBSJOIN_MSDOS_RUNTIME_EXTRA_SOURCES platform/msdos/runtime/libc.cpp
 set(BBSJOIN_UNIT_TESTS strutil/strutil_test.cpp kernels/line_scan_test.cpp rules/join_test.cpp
   rules/line_rules_test.cpp rules/listing_kind_test.cpp rules/survey_test.cpp area/change_check_test.cpp
   area/complete_test.cpp area/file_source_test.cpp area/left_over_test.cpp area/replace_test.cpp
+  area/run_state_test.cpp
   front/batch_test.cpp front/options_test.cpp platform/dir_search_test.cpp
   platform/environment_test.cpp platform/error_test.cpp platform/exec_test.cpp
   platform/display_test.cpp platform/guarded_step_test.cpp platform/out_of_memory_test.cpp
