@@ -18,7 +18,7 @@ platform::Error FileSource::Read(char* buf, std::size_t cap, std::size_t* got) {
   return error;
 }
 
-platform::Error FileSource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+platform::Error FileSource::ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
                                    std::size_t* got) {
   return file_.ReadAt(offset, buf, cap, got);
 }

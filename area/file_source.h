@@ -19,18 +19,18 @@ class FileSource : public ByteSource {
       : file_(file), head_(head) {}
 
   platform::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
-  platform::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+  platform::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
                          std::size_t* got) override;
 
   // The bytes handed out so far, head included.
-  std::uint64_t bytes_read() const { return read_; }
+  build::ByteCount bytes_read() const { return read_; }
   // Whether a Read found the file's end: bytes_read() is then all the file held.
   bool reached_end() const { return reached_end_; }
 
  private:
   platform::File& file_;
   std::string_view head_;
-  std::uint64_t read_ = 0;
+  build::ByteCount read_ = 0;
   bool reached_end_ = false;
 };
 

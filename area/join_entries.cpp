@@ -52,7 +52,7 @@ class Join : public NewListingStep {
     RefuseForeignFormat({head.data(), head_}, site::kForeignListing, name);
   }
 
-  platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+  platform::Error Fill(const NewListingFiles& files, build::ByteCount* size) override {
     RunState& run = TheRunState();
     FileSource source(files.listing, {run.read_buffer().data(), head_});
     NewListingSink sink(files.new_listing);
@@ -96,7 +96,8 @@ void RefuseForeignFormat(std::string_view head, platform::Location where, const 
   }
 }
 
-void RefuseForeignListings() {
+// Out of line for BBSJOIN.EXE's code segment: inlined into its one caller it costs 30 bytes.
+[[gnu::noinline]] void RefuseForeignListings() {
   platform::DirSearch search;
   for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
     const std::string& name = search.name();

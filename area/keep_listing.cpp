@@ -25,14 +25,14 @@ class Copy : public NewListingStep {
  public:
   explicit Copy(std::string_view line_end) : line_end_(line_end) {}
 
-  platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) override {
+  platform::Error Fill(const NewListingFiles& files, build::ByteCount* size) override {
     // Read into the read and the write buffer by turns, each block stored behind the reading
     // of the next, with flushes along the way, as the join stores its blocks.
     RunState& run = TheRunState();
     const std::span<char> read = run.read_buffer();
     const std::span<char> blocks[2] = {read, run.write_buffer().first(read.size())};
     NewListingSink sink(files.new_listing);
-    std::uint64_t copied = 0;
+    build::ByteCount copied = 0;
     platform::Error read_error;
     platform::Error write_error;
     for (int turn = 0;; turn ^= 1) {

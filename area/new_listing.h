@@ -46,7 +46,7 @@ class NewListingStep {
   // identified; it is set to the bytes the new listing was made from when they are known to be
   // all the listing held. Returns a failure of the new listing's storage that only a flush along
   // the way heard of: it is reported as the final flush's.
-  virtual platform::Error Fill(const NewListingFiles& files, std::uint64_t* size) = 0;
+  virtual platform::Error Fill(const NewListingFiles& files, build::ByteCount* size) = 0;
 };
 
 // The name of listing `name`'s new listing: "_" + `name`. Made in one place, since the

@@ -7,7 +7,7 @@ namespace {
 // A flush every few MiB, on a thread of its own, keeps the disk busy through the join, so the
 // final flush finds little left. 128 MiB, medians of 9: every 4 MiB 0.152 s, 8 MiB 0.149 s,
 // 16 MiB 0.159 s; only asking the system to start writing every 4 MiB took 0.204 s.
-constexpr std::uint64_t kFlushStep = 8 * 1024 * 1024;
+constexpr build::ByteCount kFlushStep = 8 * 1024 * 1024;
 
 // Made on first use and never destroyed: the program may end while a flush runs.
 platform::Flusher& BackgroundFlush() {

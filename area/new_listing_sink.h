@@ -22,8 +22,8 @@ class NewListingStore : public platform::BlockStore, public platform::FlushTarge
 
  private:
   platform::File& file_;
-  std::uint64_t written_ = 0;
-  std::uint64_t flushed_ = 0;  // bytes a flush has been asked for
+  build::ByteCount written_ = 0;
+  build::ByteCount flushed_ = 0;  // bytes a flush has been asked for
 };
 
 // The sink over one new listing. A block handed to Write must stay unchanged until the next

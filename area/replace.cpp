@@ -58,10 +58,14 @@ std::string NotStartedLine(std::string_view path, const platform::Error& error) 
 
 std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined) {
   std::vector<std::string> left;
-  const std::string prefix = dir.empty() ? "" : std::string(dir) + "/";
+  std::string prefix(dir);
+  if (!dir.empty()) prefix += '/';
+  prefix += '_';
   for (const std::string& name : joined) {
     // Only a new listing known to be gone counts as put in place.
-    if (!platform::NameIsFree(prefix + "_" + name)) left.push_back(name);
+    std::string new_listing = prefix;
+    new_listing += name;
+    if (!platform::NameIsFree(new_listing)) left.push_back(name);
   }
   return left;
 }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 class FailingFill : public NewListingStep {
  public:
   explicit FailingFill(bool fail) : fail_(fail) {}
-  platform::Error Fill(const NewListingFiles& files, std::uint64_t*) override {
+  platform::Error Fill(const NewListingFiles& files, build::ByteCount*) override {
     Check(files.new_listing.Write("A.ZIP  o", 8), site::kWriteNewListing, files.new_name);
     if (fail_) Check(platform::Error::Dos(platform::kReadFault), site::kReadListing, files.name);
     return platform::Error();

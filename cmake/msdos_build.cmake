@@ -109,10 +109,13 @@ bbsjoin_dos_program(BBSJOIN EXE SOURCES ${bbsjoin_dos_sources})
 target_include_directories(bbsjoin PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(bbsjoin PRIVATE BBSJOIN_SMALL_SEGMENT=1
   BBSJOIN_VERSION="${PROJECT_VERSION}")
-# Repeated instruction runs made into shared routines (LLVM's machine outliner): half a
-# kilobyte less code in a segment that is all but full.
+# Repeated instruction runs made into shared routines (LLVM's machine outliner, run a second
+# time over its own result): half a kilobyte less code in a segment that is all but full. At
+# the link, a call is inlined only where the inliner expects the code to shrink (a threshold
+# below -Oz's 5): 120 bytes less.
 target_link_options(bbsjoin PRIVATE -Map=${PROJECT_BINARY_DIR}/BBSJOIN.map
-  -mllvm -enable-machine-outliner=always)
+  "SHELL:-mllvm -enable-machine-outliner=always" "SHELL:-mllvm -machine-outliner-reruns=1"
+  "SHELL:-mllvm -inline-threshold=-5")
 # PROBE.COM: the MS-DOS side of the platform layer step by step, for its test under DOSBox.
 bbsjoin_dos_program(PROBE SOURCES tests/dosbox/probe.cpp ${dos_side_sources})
 target_include_directories(probe PRIVATE ${PROJECT_SOURCE_DIR})

@@ -19,7 +19,8 @@
 
 namespace bbsjoin {
 
-int RunBatch(BatchOptions options) {
+// Out of line, though main alone calls it: inlined there it costs BBSJOIN.EXE 60 bytes more.
+[[gnu::noinline]] int RunBatch(BatchOptions options) {
   if constexpr (kListingOperands) SplitListingOperands(&options);
   platform::ReportFileSizeLimitAsDiskFull();
   platform::CatchStopSignals();

@@ -37,7 +37,8 @@ platform::Error BatchLog::Write(platform::SysHandle handle, const std::string& t
 
 void BatchLog::Line(const std::string& text) {
   ClearProgress();
-  const std::string line = text + platform::LineEnd();
+  std::string line = text;
+  line += platform::LineEnd();
   std::string_view failed = "standard output";
   platform::Error e = Write(platform::StandardOutput(), line);
   if (e.ok()) {

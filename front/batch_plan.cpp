@@ -102,7 +102,9 @@ std::string SeparatorCounts(const ListingSurvey& survey) {
   return counts;
 }
 
-void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line, void* context) {
+// Out of line for BBSJOIN.EXE's code segment: inlined into its callers it costs 110 bytes.
+[[gnu::noinline]] void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line,
+                                        void* context) {
   platform::File& file = OpenSurveyed(name);
   FileSource source(file);
   Check(ReadLineHeads(source, TheRunState().read_buffer(), cap, line, context),
@@ -238,7 +240,8 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   return reason;
 }
 
-void ShowDryRun(BatchLog& out, const Planned& p) {
+// Out of line, though one step calls it: inlined there it costs BBSJOIN.EXE 60 bytes more.
+[[gnu::noinline]] void ShowDryRun(BatchLog& out, const Planned& p) {
   ChangedEntries changed(p.survey.NoEntryLine());
   CountingBytes counted;
   const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "area/check.h"
 #include "area/sites.h"
@@ -147,7 +148,7 @@ void SplitListingOperands(BatchOptions* options) {
     std::string name = path.substr(at);
     if (!platform::MatchesBaseAnyExtension("files", name) ||
         !(platform::IsOrdinaryFile(path) ||
-          platform::IsOrdinaryFile(path.substr(0, at) + ("_" + name)))) {
+          platform::IsOrdinaryFile(path.substr(0, at).append("_").append(name)))) {
       continue;
     }
     options->only[k] = std::move(name);
@@ -192,7 +193,12 @@ void EnterArea(const BatchOptions& options, const std::string& path, const AreaI
 
 EnteredPath WalkedPath(const std::string& top, const std::string& path) {
   // ChildPath leaves "./" out below "."; it is put back, so that the top stands first.
-  if (top == "." && path != ".") return {"." + std::string(1, platform::PathSeparator()) + path, 1};
+  if (top == "." && path != ".") {
+    std::string entered = ".";
+    entered += platform::PathSeparator();
+    entered += path;
+    return {std::move(entered), 1};
+  }
   return {path, top.size()};
 }
 

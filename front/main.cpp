@@ -34,15 +34,16 @@ int main(int argc, char** argv) {
   switch (parsed.command) {
     case bbsjoin::Command::kHelp:
       return platform::WriteAll(platform::StandardOutput(), Usage(dos_habits)).ok() ? 0 : 1;
-    case bbsjoin::Command::kVersion:
-      return platform::WriteAll(platform::StandardOutput(),
-                                std::string("bbsjoin ") + BBSJOIN_VERSION + platform::LineEnd())
-                     .ok()
-                 ? 0
-                 : 1;
+    case bbsjoin::Command::kVersion: {
+      std::string text = "bbsjoin " BBSJOIN_VERSION;
+      text += platform::LineEnd();
+      return platform::WriteAll(platform::StandardOutput(), text).ok() ? 0 : 1;
+    }
     case bbsjoin::Command::kUsageError: {
-      const std::string text =
-          "bbsjoin: " + platform::ShowText(parsed.error) + platform::LineEnd() + Usage(dos_habits);
+      std::string text = "bbsjoin: ";
+      text += platform::ShowText(parsed.error);
+      text += platform::LineEnd();
+      text += Usage(dos_habits);
       (void)platform::WriteAll(platform::MessageOutput(), text);
       (void)platform::CopyToRunLog(text);
       return bbsjoin::kUsageExitCode;

@@ -70,7 +70,9 @@ void WriteAsDos(std::string& dir) {
   if (!dir.empty() && dir.back() == '"') dir.back() = '\\';
 }
 
-ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
+// Out of line, though ParseArgs alone calls it: inlined into main, its many ways out cost
+// BBSJOIN.EXE 270 bytes more.
+[[gnu::noinline]] ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
   for (const std::string& given : args) {
     const std::string arg = Normalised(given, dos_habits);
     if (arg == "--") break;

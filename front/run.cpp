@@ -100,7 +100,7 @@ int Run() {
   (void)LockRunDirectory(&lock);
 
   CheckConsole(platform::ClearScreen(), site::kClearScreen);
-  CheckConsole(platform::WriteConsole(std::string(kTitle) + "\r\n"), site::kWriteTitle);
+  WriteLine(std::string(kTitle), site::kWriteTitle);
   CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterTitle);
   JoinFlags flags;
   flags.separator_mode =

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/build_settings.h"
 #include "platform/error.h"
 #include "platform/file_identity.h"
 #include "platform/write_all.h"
@@ -30,12 +31,12 @@ class File {
   Error Read(char* buf, std::size_t cap, std::size_t* got);
   // Reads up to `cap` bytes from byte `offset` of the file, leaving the place of Read as it
   // is; *got is 0 at or past the end of the file.
-  Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got);
+  Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap, std::size_t* got);
   // Writes all `n` bytes; a write that stores fewer (disk full, size limit) is kDiskWrite.
   Error Write(const char* data, std::size_t n);
   // Writes all `n` bytes at byte `offset` of the file, as Write does, leaving the place of
   // Write as it is.
-  Error WriteAt(std::uint64_t offset, const char* data, std::size_t n);
+  Error WriteAt(build::ByteCount offset, const char* data, std::size_t n);
   // Flushes the file's data to stable storage.
   Error Sync();
   // Flushes the file's data, and only what is needed to read it back, to stable storage. May

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/build_settings.h"
 #include "platform/error.h"
 
 namespace platform {
@@ -14,7 +15,7 @@ namespace platform {
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
-  std::uint64_t size = 0;
+  build::ByteCount size = 0;
   std::int64_t modified_ns = 0;
 
   bool operator==(const FileIdentity&) const = default;

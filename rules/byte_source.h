@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/build_settings.h"
 #include "base/error.h"
 
 namespace bbsjoin {
@@ -16,7 +17,7 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual base::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
-  virtual base::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+  virtual base::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
                              std::size_t* got) = 0;
 };
 

@@ -531,9 +531,10 @@ base::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
   return base::Error();
 }
 
-base::Error MemorySource::ReadAt(std::uint64_t offset, char* buf, std::size_t cap,
+base::Error MemorySource::ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
                                  std::size_t* got) {
-  const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, text_.size()));
+  const std::size_t from =
+      static_cast<std::size_t>(std::min<build::ByteCount>(offset, text_.size()));
   *got = std::min({cap, max_read_, text_.size() - from});
   std::memcpy(buf, text_.data() + from, *got);
   return base::Error();

@@ -21,7 +21,8 @@ class MemorySource : public ByteSource {
   explicit MemorySource(std::string_view text, std::size_t max_read = SIZE_MAX)
       : text_(text), max_read_(max_read) {}
   base::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
-  base::Error ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) override;
+  base::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
+                     std::size_t* got) override;
 
  private:
   std::string_view text_;

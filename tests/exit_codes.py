@@ -1,10 +1,10 @@
 """The exit codes and error numbers, as every text states them, against the program's own.
 
 The README's exit-code table is the one list: its codes must be exactly those the program's
-sources define, and --help, bbsjoin(1) (its source and, where groff is found, the text the
-Windows zip holds), the DOS README.TXT and docs/error-numbers.md must give each code they
-name the meaning the list gives it (each phrase the list sets in bold), and name every code
-they must.
+sources define, and --help, bbsjoin(1) (its source and, where groff is found, its text for
+Linux and for the Windows zip), the DOS and Windows README.TXT and docs/error-numbers.md
+must give each code they name the meaning the list gives it (each phrase the list sets in
+bold), and name every code they must.
 
 Run with BBSJOIN (the built program) and BBSJOIN_SOURCE_DIR; GROFF is optional.
 """
@@ -209,19 +209,23 @@ class ExitCodes(unittest.TestCase):
     @unittest.skipUnless(os.environ.get("GROFF") or shutil.which("groff"), "no groff")
     def test_manual_as_the_windows_zip_holds_it(self):
         groff = os.environ.get("GROFF") or shutil.which("groff")
-        # The same command as cmake/package_texts.cmake.
-        text = subprocess.run([groff, "-t", "-man", "-Tascii", "-P-c", "-P-b", "-P-o", "-P-u",
-                               os.path.join(SOURCE, "man/bbsjoin.1")],
-                              capture_output=True, text=True, check=True).stdout
-        self.assertIn("-P-c -P-b -P-o -P-u", read("cmake/package_texts.cmake"))
-        codes = man_text_codes(text)
-        self.check_text("bbsjoin.txt", codes, set(self.codes))
-        self.assertIn("dos error number", plain(codes["other"]))
+        # The same command as cmake/package_texts.cmake, and the page as man shows it.
+        self.assertIn("-P-c -P-b -P-o -P-u -rwindows=1 -rHY=0 -Wbreak",
+                      read("cmake/package_texts.cmake"))
+        for name, system in (("bbsjoin.txt", ["-rwindows=1", "-rHY=0", "-Wbreak"]),
+                             ("bbsjoin(1) rendered", [])):
+            text = subprocess.run([groff, "-t", "-man", "-Tascii", "-P-c", "-P-b", "-P-o",
+                                   "-P-u", *system, os.path.join(SOURCE, "man/bbsjoin.1")],
+                                  capture_output=True, text=True, check=True).stdout
+            codes = man_text_codes(text)
+            self.check_text(name, codes, set(self.codes))
+            self.assertIn("dos error number", plain(codes["other"]))
 
-    def test_dos_readme(self):
-        codes, block = readme_txt_codes(read("packaging/dos/README.TXT"))
-        self.check_text("README.TXT", codes, set(self.codes))
-        self.assertIn("dos error number", plain(block))
+    def test_sysops_guides(self):
+        for path in ("packaging/dos/README.TXT", "packaging/windows/README.TXT"):
+            codes, block = readme_txt_codes(read(path))
+            self.check_text(path, codes, set(self.codes))
+            self.assertIn("dos error number", plain(block))
 
     def test_error_numbers_document(self):
         text = read("docs/error-numbers.md")

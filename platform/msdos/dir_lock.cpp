@@ -120,7 +120,9 @@ DirLock::~DirLock() {
   Release();
 }
 
-Error DirLock::Acquire(const std::string& path) {
+// Out of line, though one place calls it: inlined, its locals enlarge the caller's frame, and
+// every address into that frame grows in BBSJOIN.EXE's 16-bit code (20 bytes in all).
+[[gnu::noinline]] Error DirLock::Acquire(const std::string& path) {
   Release();
   int free = 0;
   while (free < kMaxLocks && slots[free].used) ++free;

@@ -1,5 +1,8 @@
 #include "platform/directory.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/dir_search.h"
 #include "platform/msdos/services.h"
 
@@ -88,7 +91,10 @@ Error SavedDirectory::Save() {
   regs.si = Offset(dir);
   if (Error e = CallDos(regs); !e.ok()) return e;
   delete handle_;
-  handle_ = new Handle{std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir};
+  std::string path(1, static_cast<char>('A' + drive));
+  path += ":\\";
+  path += dir;
+  handle_ = new Handle{std::move(path)};
   return Error();
 }
 

@@ -21,7 +21,9 @@ std::string Error::Reason() const {
   if (ok()) return "no error";
   const std::string_view text = platform::DosErrorText(code_);
   if (!text.empty()) return std::string(text);
-  return "DOS error " + std::to_string(static_cast<unsigned>(code_));
+  std::string reason = "DOS error ";
+  reason += std::to_string(static_cast<unsigned>(code_));
+  return reason;
 }
 
 }  // namespace base

@@ -51,7 +51,7 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   return ReadThroughAhead(handle_, buf, cap, got);
 }
 
-Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+Error File::ReadAt(build::ByteCount offset, char* buf, std::size_t cap, std::size_t* got) {
   // Straight from DOS: the read-ahead block holds what follows the reader's place, and the
   // pointer is put back where the block left it.
   *got = 0;
@@ -73,7 +73,7 @@ Error File::Write(const char* data, std::size_t n) {
   return Error();
 }
 
-Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+Error File::WriteAt(build::ByteCount offset, const char* data, std::size_t n) {
   if (Error error; WriteThroughBehind(handle_, offset, data, n, &error)) return error;
   return AtOffset(handle_, offset, [&] { return Write(data, n); });
 }

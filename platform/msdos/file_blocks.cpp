@@ -179,7 +179,7 @@ void DropAheadOf(SysHandle handle) {
   if (ahead.owner == Handle(handle)) ahead.owner = kNobody;
 }
 
-bool WriteThroughBehind(SysHandle handle, std::uint64_t offset, const char* data, std::size_t n,
+bool WriteThroughBehind(SysHandle handle, build::ByteCount offset, const char* data, std::size_t n,
                         Error* error) {
   *error = Error();
   if (behind.owner != Handle(handle) || offset != behind.start + behind.used ||

@@ -19,7 +19,7 @@ Error Seek(SysHandle handle, std::uint8_t whence, std::int32_t distance, std::ui
 
 // Runs `step` with the file pointer at `offset`, and puts the pointer back where it was.
 template <typename Step>
-Error AtOffset(SysHandle handle, std::uint64_t offset, Step step) {
+Error AtOffset(SysHandle handle, build::ByteCount offset, Step step) {
   if (offset > 0xFFFFFFFFu) return Error::Dos(kSeekError);
   std::uint32_t here = 0;
   if (Error e = Seek(handle, 1, 0, &here); !e.ok()) return e;
@@ -59,7 +59,7 @@ void DropAheadOf(SysHandle handle);
 // or when another file takes the block. A failure of that DOS call is the failure of the call
 // that made it. True when the call is done: the block took the bytes (*error ok), or writing
 // out what it held failed (*error); false when the bytes must go straight to DOS.
-bool WriteThroughBehind(SysHandle handle, std::uint64_t offset, const char* data, std::size_t n,
+bool WriteThroughBehind(SysHandle handle, build::ByteCount offset, const char* data, std::size_t n,
                         Error* error);
 
 // Writes the bytes of file `handle` the write-behind block holds; ok when it holds none.

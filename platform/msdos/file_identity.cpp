@@ -65,7 +65,9 @@ bool IsRunOutput(const std::string& name) {
   return IsRunLog(name);
 }
 
-Error MarkWrittenNow(const std::string& name) {
+// Out of line, though one place calls it: inlined, its locals enlarge the caller's frame, and
+// every address into that frame grows in BBSJOIN.EXE's 16-bit code (220 bytes in all).
+[[gnu::noinline]] Error MarkWrittenNow(const std::string& name) {
   Regs clock;
   clock.ax = 0x2A00;  // date: CX year, DH month, DL day
   msdos::Intr(0x21, clock);
@@ -93,7 +95,9 @@ Error MarkWrittenNow(const std::string& name) {
   return set.ok() ? closed : set;
 }
 
-Error File::Identify(FileIdentity* identity) const {
+// Out of line, though one place calls it: inlined, its locals enlarge the caller's frame, and
+// every address into that frame grows in BBSJOIN.EXE's 16-bit code (20 bytes in all).
+[[gnu::noinline]] Error File::Identify(FileIdentity* identity) const {
   // The size counts what the write-behind block still holds.
   if (Error e = FlushWriteBehind(handle_); !e.ok()) return e;
   Regs regs;

@@ -28,6 +28,12 @@ StepFailure* step_failure = nullptr;
   msdos_longjmp(step_exit, 1);
 }
 
+// The step in a frame of its own: in the function that calls msdos_setjmp every value lives in
+// memory, and a step inlined there costs far more code.
+[[gnu::noinline]] void RunStep(void (*work)(void* context), void* context) {
+  work(context);
+}
+
 }  // namespace
 
 std::optional<StepFailure> RunGuardedStep(void (*work)(void* context), void* context) {
@@ -38,7 +44,7 @@ std::optional<StepFailure> RunGuardedStep(void (*work)(void* context), void* con
   step_exit = &buffer;
   step_failure = &failure;
   if (msdos_setjmp(&buffer) == 0) {
-    work(context);
+    RunStep(work, context);
     SetFailureHandler(old);
     step_exit = nullptr;
     return std::nullopt;

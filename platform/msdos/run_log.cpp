@@ -16,7 +16,7 @@ char log_truename[128];
 }  // namespace
 
 Error OpenRunLog(std::string_view name, bool append) {
-  const std::string path = std::string(name) + '\0';
+  const std::string path(name);  // its data ends in a NUL
   Regs regs;
   regs.ax = 0x3D01;  // write only
   regs.dx = Offset(path.data());

@@ -174,7 +174,7 @@ void DiscardTypedAhead() {
 }
 
 bool Truename(std::string_view name, char (&out)[128]) {
-  const std::string path = std::string(name) + '\0';
+  const std::string path(name);  // its data ends in a NUL
   Regs regs;
   regs.ax = 0x6000;
   regs.si = Offset(path.data());

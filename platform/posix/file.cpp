@@ -80,7 +80,7 @@ Error File::Read(char* buf, std::size_t cap, std::size_t* got) {
   return Error();
 }
 
-Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+Error File::ReadAt(build::ByteCount offset, char* buf, std::size_t cap, std::size_t* got) {
   const ssize_t n =
       RetryOnSignal([&] { return ::pread(Fd(handle_), buf, cap, static_cast<off_t>(offset)); });
   if (n < 0) {
@@ -95,7 +95,7 @@ Error File::Write(const char* data, std::size_t n) {
   return WriteAll(handle_, std::string_view(data, n));
 }
 
-Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+Error File::WriteAt(build::ByteCount offset, const char* data, std::size_t n) {
   const int fd = Fd(handle_);
   while (n > 0) {
     const ssize_t put =

@@ -100,7 +100,7 @@ class KeepPlace {
   bool ok_;
 };
 
-OVERLAPPED At(std::uint64_t offset) {
+OVERLAPPED At(build::ByteCount offset) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -109,7 +109,7 @@ OVERLAPPED At(std::uint64_t offset) {
 
 }  // namespace
 
-Error File::ReadAt(std::uint64_t offset, char* buf, std::size_t cap, std::size_t* got) {
+Error File::ReadAt(build::ByteCount offset, char* buf, std::size_t cap, std::size_t* got) {
   *got = 0;
   const KeepPlace place(H(handle_));
   if (!place.ok()) return LastError();
@@ -128,7 +128,7 @@ Error File::Write(const char* data, std::size_t n) {
   return WriteAll(handle_, std::string_view(data, n));
 }
 
-Error File::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+Error File::WriteAt(build::ByteCount offset, const char* data, std::size_t n) {
   const KeepPlace place(H(handle_));
   if (!place.ok()) return LastError();
   while (n > 0) {
