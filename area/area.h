@@ -46,8 +46,8 @@ class AreaHandler {
   // The command processor could not be started: `line` (NotStartedLine) names it, the path
   // as it is, and says why. Called before NotReplaced.
   virtual void CommandProcessorNotStarted(const std::string& line) = 0;
-  // The new listing of `name` is still there after the replacement; `reason` says why where
-  // the run knows it ("" where it does not).
+  // The new listing of `name` is still there after the replacement; `reason` says why (one of
+  // replace.h's reasons).
   virtual void NotReplaced(const std::string& name, std::string_view reason) = 0;
   // Listing `name` changed after its new listing was written, so nothing was replaced; called
   // after NotReplaced for every listing written.
@@ -62,18 +62,30 @@ struct AreaResult {
 // is to be shown) padded to 12 columns, then "...", so that the dots line up.
 std::string StatusText(std::string_view shown);
 
-// Runs the area in the current directory: first puts in place every new listing an interrupted
-// run left whose name is free (CompleteLeftOvers), ends with the failure report when a new
-// listing beside its listing may be the only copy (RefuseToOverwriteOnlyCopies), then writes a new
-// listing for every listing the search finds, as the handler plans it (a listing just completed is
-// copied as it is, unasked), then has the command processor replace the old listings, completes
-// what its renaming left, and reports each new listing left behind. When a listing changed after it
-// was written, no command runs and every new listing is left behind. A failed file operation or
-// search goes through platform::RunError before anything is deleted. A files.* that is one of the
+// Runs the area in the current directory, in phases: completes the left-overs (every new
+// listing an interrupted run left whose name is free, CompleteLeftOvers; the failure report when
+// a new listing beside its listing may be the only copy, RefuseToOverwriteOnlyCopies), joins
+// each listing the search finds into its new listing as the handler plans it (a listing just
+// completed is copied as it is, unasked), checks before replacing (no listing changed, appeared
+// or held open elsewhere: else no command runs and every new listing is left behind), has the
+// command processor replace the old listings, and checks after: completes what its renaming
+// left and reports each new listing left behind with why. A failed file operation or search
+// goes through platform::RunError before anything is deleted. A files.* that is one of the
 // run's own outputs (platform::IsRunOutput) is no listing: never read, written or reported, and
 // moved to its "_" name for the replacement, whose renaming puts it back. The caller holds the
 // directory's lock (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
+
+// Why an area's work ran out of memory, as AreaOutOfMemory tells it: before the replacement,
+// or once the command processor may have changed the area.
+inline constexpr std::string_view kOutOfMemoryBefore = "out of memory; no listing here was changed";
+inline constexpr std::string_view kOutOfMemoryReplacing =
+    "out of memory while replacing; the next run finishes it";
+
+// The end of an area's work that ran out of memory (platform::SetOutOfMemoryHandler): a
+// failure of the current directory through platform::RunError, error 203 at
+// site::kAreaOutOfMemory, with the reason above for how far RunArea had come.
+[[noreturn]] void AreaOutOfMemory();
 
 // Puts in place every new listing of the current directory whose name is free, reporting each
 // to `handler` as Completion::kInterruptedRun; returns their names. A failure to search or

@@ -56,18 +56,20 @@ std::string NotStartedLine(std::string_view path, const platform::Error& error) 
   return line;
 }
 
-std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined) {
-  std::vector<std::string> left;
-  std::string prefix(dir);
-  if (!dir.empty()) prefix += '/';
-  prefix += '_';
-  for (const std::string& name : joined) {
-    // Only a new listing known to be gone counts as put in place.
-    std::string new_listing = prefix;
-    new_listing += name;
-    if (!platform::NameIsFree(new_listing)) left.push_back(name);
-  }
-  return left;
+std::string_view WhyNotReplaced(std::string_view dir, const std::string& name, bool joined_there,
+                                bool started) {
+  std::string path(dir);
+  if (!dir.empty()) path += '/';
+  std::string new_listing = path;
+  new_listing += '_';
+  new_listing += name;
+  path += name;
+  // Only a new listing known to be gone counts as put in place.
+  if (platform::NameIsFree(new_listing)) return {};
+  if (!started) return kNotStartedReason;
+  if (platform::NameIsFree(path)) return kNotRenamedReason;
+  if (!joined_there) return kTakenReason;
+  return platform::IsReadOnly(path) ? kReadOnlyReason : kNotDeletedReason;
 }
 
 std::string NotReplacedLine(std::string_view name, std::string_view reason) {

@@ -39,17 +39,31 @@ platform::Error ReplaceOldListings(std::string* path);
 // empty COMSPEC shows as "").
 std::string NotStartedLine(std::string_view path, const platform::Error& error);
 
-// Those of `joined` (listing names in directory `dir`, "" for the current one) whose new
-// listing "_" + name is still there, or may be, in the order given.
-std::vector<std::string> NotReplaced(std::string_view dir, std::span<const std::string> joined);
+// After the command processor ran (`started`: it could be started), why listing `name` of
+// directory `dir` ("" for the current one) is not replaced, `joined_there` when the file of that
+// name is still the one joined: one of the reasons below, told by what is on disk now; "" when
+// its new listing is gone, and only then.
+std::string_view WhyNotReplaced(std::string_view dir, const std::string& name, bool joined_there,
+                                bool started);
 
-// Why a listing was not replaced: another program holds it open, or holds another listing of
-// its directory open (nothing there was deleted).
+// Why a listing was not replaced, as the run found it. Before the command processor: another
+// program holds it open, or holds another listing of its directory open, or it (or another)
+// changed after it was read; nothing there was deleted then.
 inline constexpr std::string_view kInUseReason = "in use by another program";
 inline constexpr std::string_view kBesideInUseReason = "another listing here is in use";
+inline constexpr std::string_view kChangedReason = "changed during the run";
+inline constexpr std::string_view kBesideChangedReason = "another listing changed";
+// After it, by what is on disk: the command processor could not be started; the old listing is
+// still there, read-only or not deleted; the old listing is gone but its new listing could not
+// be renamed (the next run does that first); another file has the name now.
+inline constexpr std::string_view kNotStartedReason = "command processor not started";
+inline constexpr std::string_view kReadOnlyReason = "old listing is read-only";
+inline constexpr std::string_view kNotDeletedReason = "old listing not deleted";
+inline constexpr std::string_view kNotRenamedReason = "not renamed; the next run renames it";
+inline constexpr std::string_view kTakenReason = "another file took its name";
 
-// The line, without line end, that reports a listing NotReplaced returned, and why where
-// `reason` is not empty: "Not replaced: NAME (REASON; new listing kept as _NAME)".
+// The line, without line end, that reports a listing not replaced, and why where `reason` is
+// not empty: "Not replaced: NAME (REASON; new listing kept as _NAME)".
 std::string NotReplacedLine(std::string_view name, std::string_view reason = "");
 
 }  // namespace bbsjoin

@@ -37,14 +37,36 @@ class ReplaceTest : public ::testing::Test {
   std::optional<std::string> saved_comspec_;
 };
 
-TEST_F(ReplaceTest, ListsTheListingsWhoseNewListingIsStillThere) {
-  for (const char* name : {"_FILES.BBS", "_files", "FILES.BAK"}) std::ofstream(dir_ / name) << "x";
+TEST_F(ReplaceTest, WhyNotReplacedIsToldByWhatIsOnDisk) {
+  // Each case: what is on disk after the command processor ran, whether it started, and the
+  // reason for FILES.BBS.
+  struct Case {
+    const char* what;
+    const char* listing;  // FILES.BBS: "joined" (the file joined), "other", or "" (none)
+    bool new_listing;     // _FILES.BBS is there
+    bool started;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"replaced", "other", false, true, ""},
+      {"no new listing, even unstarted", "joined", false, false, ""},
+      {"not started", "joined", true, false, kNotStartedReason},
+      {"old listing left", "joined", true, true, kNotDeletedReason},
+      {"deleted, not renamed", "", true, true, kNotRenamedReason},
+      {"another file took the name", "other", true, true, kTakenReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    const std::string_view listing = c.listing;
+    if (!listing.empty()) std::ofstream(dir_ / "FILES.BBS") << listing;
+    if (c.new_listing) std::ofstream(dir_ / "_FILES.BBS") << "new";
+    EXPECT_EQ(WhyNotReplaced(dir_.string(), "FILES.BBS", listing == "joined", c.started), c.reason);
+  }
+  // A symbolic link in the new listing's place may be one: never counted as gone.
   fs::create_symlink("nowhere", dir_ / "_files.lnk");
-  const std::vector<std::string> joined = {"FILES.BBS", "FILES.BAK", "files", "files.lnk",
-                                           "FILES.NEW"};
-  EXPECT_EQ(NotReplaced(dir_.string(), joined),
-            (std::vector<std::string>{"FILES.BBS", "files", "files.lnk"}));
-  EXPECT_EQ(NotReplaced(dir_.string(), {}), std::vector<std::string>{});
+  EXPECT_EQ(WhyNotReplaced(dir_.string(), "files.lnk", false, true), kNotRenamedReason);
 }
 
 TEST_F(ReplaceTest, RunsBothTailsInOrderThroughComspec) {

@@ -9,28 +9,28 @@ namespace bbsjoin {
 
 namespace {
 
-RunState State;
+RunState state;
 
-// Static: the program's memory does not grow with a listing's size. Beside the state rather
-// than in it: a closed file's handle is no zero, so the state's bytes are part of the program
-// file, and the buffers would be too.
-char ReadBuf[kReadBufferSize];
-char WriteBuf[kWriteBufferSize];
+// Static: the program's memory does not grow with a listing's size. Zero-filled arrays of their
+// own rather than members of the state, so that they stay out of the program file whatever the
+// compiler makes of the state's first values (a closed file's handle is -1).
+char read_buf[kReadBufferSize];
+char write_buf[kWriteBufferSize];
 
 }  // namespace
 
 std::span<char> RunState::read_buffer() {
-  return ReadBuf;
+  return read_buf;
 }
 
 std::span<char> RunState::write_buffer() {
-  return WriteBuf;
+  return write_buf;
 }
 
 void RunState::RemovePartial() {
-  (void)State.new_listing.Close();
-  if (!State.partial_.empty()) (void)platform::RemoveFile(State.partial_);
-  State.partial_.clear();
+  (void)state.new_listing.Close();
+  if (!state.partial_.empty()) (void)platform::RemoveFile(state.partial_);
+  state.partial_.clear();
 }
 
 void RunState::Making(const std::string& name) {
@@ -44,13 +44,14 @@ void RunState::Made() {
 }
 
 void RunState::Reset() {
+  replacing = false;
   DrainNewListingFlushes();
   (void)listing.Close();
   (void)new_listing.Close();
 }
 
 RunState& TheRunState() {
-  return State;
+  return state;
 }
 
 }  // namespace bbsjoin

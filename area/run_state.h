@@ -18,6 +18,9 @@ class RunState {
   platform::File listing;
   // The new listing a step makes, or the left-over it compares; opened and closed as `listing`.
   platform::File new_listing;
+  // Set while the command processor may be changing the area, for the out-of-memory end's
+  // reason (AreaOutOfMemory).
+  bool replacing = false;
 
   // kReadBufferSize bytes. The join's head, looked at before the join, is read into its start.
   std::span<char> read_buffer();
@@ -33,9 +36,10 @@ class RunState {
   // The new listing of Making is whole: a failure leaves it.
   void Made();
 
-  // After a step that a failure ended inside a guarded step: waits for a flush still under way
-  // and closes both files (errors are ignored), so that the next directory starts afresh; on
-  // Windows an open file stops the command processor from deleting or renaming it.
+  // After a step that a failure ended inside a guarded step: waits for a flush still under way,
+  // closes both files (errors are ignored) and clears `replacing`, so that the next directory
+  // starts afresh; on Windows an open file stops the command processor from deleting or
+  // renaming it.
   void Reset();
 
  private:

@@ -43,6 +43,7 @@ inline constexpr platform::Location kWriteCompleted{0x0002, 0x0110};
 inline constexpr platform::Location kWriteNotStarted{0x0002, 0x0120};
 inline constexpr platform::Location kCommandProcessorCannotWork{0x0002, 0x0130};
 inline constexpr platform::Location kMoveRunOutput{0x0002, 0x0140};
+inline constexpr platform::Location kAreaOutOfMemory{0x0002, 0x0150};
 
 // Copy of a listing kept as it is.
 inline constexpr platform::Location kKeepOpenListing{0x0003, 0x0010};

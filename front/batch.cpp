@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/file.h"
 #include "platform/guarded_step.h"
+#include "platform/out_of_memory.h"
 #include "platform/runerror.h"
 
 namespace bbsjoin {
@@ -37,10 +38,11 @@ namespace bbsjoin {
   AreaIdentities ids;
   const std::vector<std::string> areas = CollectAreas(options, out, totals, &ids);
   std::size_t bytes = 0;
+  bool no_memory = false;  // not even for the reserve an area's out-of-memory failure needs
   for (std::size_t i = 0; i < areas.size(); ++i) {
     // A stop request ends the batch here, between two directories: never inside one.
-    if (platform::StopRequested() || out.closed()) {
-      totals.stopped = true;
+    if (platform::StopRequested() || out.closed() || no_memory) {
+      totals.stopped = !no_memory;
       const std::size_t left = areas.size() - i;
       std::string line = "Stopped: ";
       line += std::to_string(left);
@@ -53,6 +55,14 @@ namespace bbsjoin {
     std::string line = "Directory: ";
     line += platform::ShowText(path);
     out.Line(line);
+    // Running out of memory fails this directory alone: on MS-DOS the blocks a failed step held
+    // stay taken, so the batch goes on only while the reserve for the next such failure is there.
+    no_memory = !platform::SetOutOfMemoryHandler(AreaOutOfMemory);
+    if (no_memory) {
+      NoteFailure(out, totals, platform::Error::Dos(platform::kOutOfMemory), site::kAreaOutOfMemory,
+                  path, std::string(kOutOfMemoryBefore));
+      continue;
+    }
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;
     auto work = [&] {
@@ -82,6 +92,7 @@ namespace bbsjoin {
     }
     out.Progress(static_cast<int>(i + 1), static_cast<int>(areas.size()), bytes);
   }
+  platform::SetOutOfMemoryHandler(nullptr);
   out.ClearProgress();
   out.Line(SummaryLine(totals, options.dry_run));
   return BatchExitCode(totals);

@@ -192,7 +192,7 @@ std::string UsageText(std::string_view manual, bool dos_habits, const char* line
       "Exit codes: 0 all done; 1 a listing not replaced, a directory left untouched,",
       "or no listing in a DIR; 2 to 162 the DOS error number of the first failure (11",
       "not a listing, 33 another run holds the directory); 64 a usage error; 203 out",
-      "of memory (MS-DOS); 255 stopped (a signal, or the log's pipe closed).",
+      "of memory; 255 stopped (a signal, or the log's pipe closed).",
       "Options may be typed in any letter case; /? shows this help.",
   };
   std::string text;

@@ -10,6 +10,7 @@
 #include "platform/dir_lock.h"
 #include "platform/display.h"
 #include "platform/file.h"
+#include "platform/out_of_memory.h"
 #include "platform/runerror.h"
 
 namespace bbsjoin {
@@ -112,6 +113,8 @@ int Run() {
   // written, its reason on a line of its own rather than behind a status line.
   RefuseForeignListings();
   DialogueArea dialogue(flags);
+  // Out of memory ends the dialogue with its report and reason, like any other failure.
+  (void)platform::SetOutOfMemoryHandler(AreaOutOfMemory);
   if (!RunArea(dialogue).not_replaced.empty()) return 1;
   CheckConsole(platform::WriteConsole("Processing complete.\r\n"), site::kWriteComplete);
   return 0;

@@ -63,6 +63,10 @@ bool NameIsFree(const std::string& path);
 // system cannot tell (POSIX, MS-DOS).
 bool InUseElsewhere(const std::string& name);
 
+// Whether file `name` carries the read-only attribute that keeps a deletion from taking it
+// (MS-DOS, Windows). False on POSIX, where a file's own rights never stop its deletion.
+bool IsReadOnly(const std::string& name);
+
 // True when `path` names an ordinary file itself: no directory, device or symbolic link (on
 // Windows, no reparse point). A path that cannot be looked up counts as none.
 bool IsOrdinaryFile(const std::string& path);

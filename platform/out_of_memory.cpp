@@ -22,10 +22,16 @@ void OnNoMemory() {
 
 }  // namespace
 
-void SetOutOfMemoryHandler(void (*handler)()) {
+bool SetOutOfMemoryHandler(void (*handler)()) {
   out_of_memory_handler = handler;
-  if (reserve == nullptr) reserve = new char[kReserve];
-  std::set_new_handler(OnNoMemory);
+  if (handler == nullptr) {
+    delete[] reserve;
+    reserve = nullptr;
+  } else if (reserve == nullptr) {
+    reserve = new (std::nothrow) char[kReserve];
+  }
+  std::set_new_handler(reserve != nullptr ? OnNoMemory : nullptr);
+  return handler == nullptr || reserve != nullptr;
 }
 
 }  // namespace platform

@@ -8,8 +8,10 @@ namespace platform {
 inline constexpr int kOutOfMemory = 203;
 
 // From now on, when an allocation finds no memory, `handler` runs once in place of the plain
-// end (nullptr: none). A reserve set aside by the first call is given back first, so that the
-// handler can still write a few lines; the handler must end the program.
-void SetOutOfMemoryHandler(void (*handler)());
+// end. A reserve set aside by this call is given back first, so that the handler can still
+// write a few lines; the handler must not return: it ends the program, or leaves a guarded step
+// through platform::RunError. Returns false, setting no handler, when not even the reserve is
+// there. nullptr: no handler, and the reserve given back.
+bool SetOutOfMemoryHandler(void (*handler)());
 
 }  // namespace platform

@@ -45,5 +45,21 @@ TEST(OutOfMemoryTest, TheHandlerRunsOnceAndThenThePlainEndFollows) {
   EXPECT_EQ(handler_calls, 1);
 }
 
+TEST(OutOfMemoryTest, SetAgainTheHandlerRunsForTheNextFailureToo) {
+  if (BBSJOIN_SANITIZED) {
+    GTEST_SKIP() << "the sanitizer's allocator reports such a request instead of failing it";
+  }
+  // As batch mode sets it before each directory: each directory's failure is told.
+  handler_calls = 0;
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(SetOutOfMemoryHandler(Handler));
+    EXPECT_THROW(AllocateTooMuch(), HandlerRan);
+    EXPECT_EQ(handler_calls, i);
+  }
+  EXPECT_TRUE(SetOutOfMemoryHandler(nullptr));
+  EXPECT_THROW(AllocateTooMuch(), std::bad_alloc);
+  EXPECT_EQ(handler_calls, 3);
+}
+
 }  // namespace
 }  // namespace platform

@@ -503,7 +503,8 @@ class SayWhyTest(unittest.TestCase):
                     self.assertEqual(r.stdout.decode().splitlines()[2:4], [
                         'Command processor not started: "%s" (error %s: %s)'
                         % (shown, number, reason),
-                        "Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"])
+                        "Not replaced: FILES.BBS (command processor not started; new listing "
+                        "kept as _FILES.BBS)"])
                     self.assertEqual(tree.contents()["a/FILES.BBS"], BARS)
                 finally:
                     tree.close()
@@ -676,6 +677,49 @@ class FailureTest(unittest.TestCase):
         finally:
             tree.close()
 
+    def test_an_area_that_runs_out_of_memory_fails_alone(self):
+        # A data limit a little above what a small area needs: the area of many long-named
+        # listings between two small ones runs out of memory in its own work, touching none of
+        # its listings, and the batch goes on; what it freed is there for the next area.
+        names = ["files.%05d%s" % (i, "x" * 200) for i in range(20000)]
+        tree = Tree({"b/" + name: BARS for name in names} |
+                    {"a/FILES.BBS": BARS, "c/FILES.BBS": BARS})
+        try:
+            def under(mb, dirs):
+                limit = mb << 20
+                return subprocess.run(
+                    [BBSJOIN, "--separator=yes", "--strip-hyphens=no"] + dirs, cwd=tree.root,
+                    env=environment(), stdin=subprocess.DEVNULL, capture_output=True,
+                    timeout=TIMEOUT * 4,
+                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (limit, limit)))
+
+            need = None
+            for mb in range(4, 65):
+                tree.write("d/FILES.BBS", BARS)
+                if under(mb, ["d"]).returncode == 0:
+                    need = mb
+                    break
+            if need is None:
+                self.skipTest("no data limit up to 64 MiB lets a small area through here")
+            r = under(need + 2, ["a", "b", "c"])
+            self.assertEqual(r.returncode, 203, r.stderr)
+            out = r.stdout.decode().splitlines()
+            self.assertEqual(out, [
+                "Directory: a", status_line("FILES.BBS"),
+                "Directory: b", "Runtime error 203 at 0002:0150.",
+                "Directory: c", status_line("FILES.BBS"),
+                "Summary: 3 directories, 2 listings joined, 0 already joined, 0 not replaced, "
+                "0 completed, 0 left untouched, 1 failures"])
+            self.assertEqual(r.stderr.decode().splitlines(),
+                             ["bbsjoin: b: out of memory; no listing here was changed"])
+            got = tree.contents()
+            self.assertEqual({k for k in got if k.startswith("b/")}, {"b/" + n for n in names})
+            self.assertTrue(all(got["b/" + n] == BARS for n in names))
+            self.assertEqual(got["a/FILES.BBS"], reference_join(BARS, True, False))
+            self.assertEqual(got["c/FILES.BBS"], reference_join(BARS, True, False))
+        finally:
+            tree.close()
+
     def test_a_failed_write_leaves_the_next_directory_whole(self):
         # A file-size limit stops the big listing's new listing halfway; the joiner's files and
         # buffers must be whole again for the next directory.
@@ -704,7 +748,8 @@ class FailureTest(unittest.TestCase):
             r = run(["--separator=yes", "--strip-hyphens=no", "a"], tree.root,
                     env=environment(comspec="/nonexistent/command"))
             self.assertEqual(r.returncode, 1, r.stderr)
-            self.assertIn(b"Not replaced: FILES.BBS (new listing kept as _FILES.BBS)\n",
+            self.assertIn(b"Not replaced: FILES.BBS (command processor not started; new listing "
+                          b"kept as _FILES.BBS)\n",
                           r.stdout)
             self.assertIn(b"0 already joined, 1 not replaced", r.stdout)
         finally:

@@ -20,7 +20,7 @@ from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, Te
                      bbsjoin, environment, run_answered, traced_environment)
 import e2e_faults
 from e2e_faults import SITES, run_faulty
-from e2e_replace import not_replaced
+from e2e_replace import not_replaced, screen_rows
 
 STRACE = shutil.which("strace")
 
@@ -284,7 +284,11 @@ class ChangedListingTest(unittest.TestCase):
                 changed = seen["name"]
                 lines = [line for line in term.lines() if line]
                 order = [line.split()[1] for line in lines if line.startswith("Reformatting ")]
-                self.assertEqual(lines[-3:], [not_replaced(n) for n in order] + [
+                # The listing that changed, and each beside it, says why.
+                said = [row for n in order for row in screen_rows(not_replaced(
+                    n, "changed during the run" if n == changed else "another listing changed"))]
+                said = [row for row in said if row]
+                self.assertEqual(lines[-len(said) - 1:], said + [
                     f"Changed during the run: {changed} (the next run joins it afresh)"])
                 self.assertNotIn(COMPLETE, lines)
                 # No command ran: every listing as it now is, each new listing beside it.
@@ -340,7 +344,7 @@ class ChangedListingTest(unittest.TestCase):
             term = self.run_held(wd, rewrite_in_place, "pwrite64", 1)
             self.assertEqual(term.exit_code, 1, term.text())
             lines = [line for line in term.lines() if line]
-            self.assertEqual(lines[-2:], [not_replaced("FILES.BBS"),
+            self.assertEqual(lines[-2:], [not_replaced("FILES.BBS", "changed during the run"),
                                           "Changed during the run: FILES.BBS "
                                           "(the next run joins it afresh)"])
             self.assertEqual(wd.read("FILES.BBS"), b"X" + original[1:])

@@ -11,6 +11,7 @@ import unittest
 
 from bbsterm import (BBSCMD, BBSJOIN, COMPLETE, TIMEOUT, Workdir, environment, reference_join,
                      run_answered, status_line)
+from e2e_replace import screen_rows
 
 BARS = b"UTILS.ZIP  Small tools\r\n           | for DOS\r\nREADME.TXT Read this first\r\n"
 PLAIN = b"GAME.ZIP   A game\r\n           | with bars\r\n"
@@ -105,7 +106,8 @@ class RecoveryTest(unittest.TestCase):
              {b"FILES.BBS": b"UP.ZIP new", b"_FILES.BBS": BARS_JOINED,
               b"files.new": PLAIN_JOINED},
              [put_in_place("files.new")],
-             ["Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"]),
+             ["Not replaced: FILES.BBS (another file took its name; new listing kept as "
+              "_FILES.BBS)"]),
         ]
         for what, rename_part, code, left, done, not_replaced in cases:
             for mode in ("batch", "dialogue"):
@@ -127,8 +129,11 @@ class RecoveryTest(unittest.TestCase):
                     self.assertEqual(sorted(line for line in lines
                                             if line.startswith(("Completed", "Put in place"))),
                                      sorted(done))
+                    # The screen shows the line's first 80 columns on the row it starts.
+                    shown = not_replaced if mode == "batch" else [
+                        screen_rows(line)[0] for line in not_replaced]
                     self.assertEqual([line for line in lines if line.startswith("Not repl")],
-                                     not_replaced)
+                                     shown)
                     self.assertEqual(wd.snapshot(), left)
 
     def test_a_failed_write_leaves_no_partial_new_listing(self):

@@ -25,8 +25,14 @@ def joined(tag):
     return b"A.ZIP  First of " + tag + b" more of " + tag + b" \r\nB.ZIP  Second \r\n"
 
 
-def not_replaced(name):
-    return f"Not replaced: {name} (new listing kept as _{name})"
+def not_replaced(name, reason):
+    return f"Not replaced: {name} ({reason}; new listing kept as _{name})"
+
+
+def screen_rows(line):
+    """`line` as an 80-column screen shows it: cut after each 80th column, so that a line of 80
+    leaves an empty one behind it."""
+    return [line[i:i + 80] for i in range(0, len(line) + 1, 80)]
 
 
 def listings_shown(lines):
@@ -91,6 +97,8 @@ class ReplacementTest(unittest.TestCase):
                 (tools, '"%s" (error 005: Permission denied)' % tools),
                 (failing, None),
             ]
+            # Why, by what is on disk: nothing ran, or the old listings are still there.
+            reasons = {None: "old listing not deleted"}
             for comspec, why in cases:
                 with self.subTest(comspec=comspec), Workdir(
                         {"FILES.BBS": listing(b"1"), "files.bak": listing(b"2")}) as wd:
@@ -100,13 +108,12 @@ class ReplacementTest(unittest.TestCase):
                     self.assertNotIn(COMPLETE, lines)
                     names = listings_shown(lines)
                     self.assertEqual(sorted(names), ["FILES.BBS", "files.bak"])
-                    # The screen wraps a line at once after its 80th column, so a line of 80
-                    # leaves an empty one behind it.
-                    said = "Command processor not started: " + why if why else ""
-                    said = [said[i:i + 80] for i in range(0, len(said) + 1, 80)] if said else []
+                    said = screen_rows("Command processor not started: " + why) if why else []
                     # In the order they were joined, after the empty line; nothing follows.
                     at = lines.index(status_line(names[-1])) + 1
-                    shown = [""] + said + [not_replaced(n) for n in names]
+                    why_not = reasons.get(why, "command processor not started")
+                    shown = [""] + said + [row for n in names
+                                           for row in screen_rows(not_replaced(n, why_not))]
                     self.assertEqual(lines[at:], shown + [""] * (len(lines) - at - len(shown)))
                     self.assertEqual(term.cursor(), (at + len(shown), 0))
                     self.assertEqual(wd.snapshot(), {

@@ -265,7 +265,9 @@ class ReplacementTest(WineTest):
             os.chmod(wd.file("FILES.BBS"), 0o444)
             term = run(wd, [b"y"], [b"n"])
             self.assertEqual(term.exit_code, 1, term.text())
-            self.assertIn("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)", term.text())
+            # Said why, the screen's 80 columns wrapping the line's end.
+            self.assertIn("Not replaced: FILES.BBS (old listing is read-only; new listing kept as "
+                          "_FILES.BBS)", term.text().replace("\n", ""))
             self.assertNotIn("Not replaced: files.new", term.text())
             self.assertNotIn(COMPLETE, term.text())
             self.assertEqual(folded(wd), {b"FILES.BBS": b"A.ZIP  x\r\n  | y\r\n",
@@ -543,7 +545,8 @@ class BatchTest(WineTest):
             done, log = self.batch(wd, ["."], "C:\\nonexistent\\cmd.exe")
             self.assertEqual(done.returncode, 1, log)
             lines = log.split("\n")
-            not_replaced = "Not replaced: FILES.BBS (new listing kept as _FILES.BBS)"
+            not_replaced = ("Not replaced: FILES.BBS (command processor not started; new listing "
+                            "kept as _FILES.BBS)")
             self.assertIn(not_replaced, lines, "%s\nstderr: %r" % (log, done.stderr))
             at = lines.index(not_replaced)
             # The path as Windows writes it: a lone backslash is never doubled.

@@ -4,17 +4,36 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/hosted/worker_thread.h"
 
 namespace platform {
 
+namespace {
+
+// A thread the system cannot start for want of resources lacks memory for its stack: it ends
+// as an allocation that found none does, through the out-of-memory handler where one is set.
+std::thread StartThread(std::function<void()> body) {
+  try {
+    return StartWorkerThread(std::move(body));
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::resource_unavailable_try_again) {
+      if (const std::new_handler handler = std::get_new_handler()) handler();
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
 // One block in flight at a time: Write waits for the one before to be stored, then hands its
 // own to the thread.
 class BlockWriter::State {
  public:
-  State() : thread_(StartWorkerThread([this] { Serve(); })) {}
+  State() : thread_(StartThread([this] { Serve(); })) {}
   ~State() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -88,7 +107,7 @@ Error BlockWriter::Finish() {
 // until the next Start.
 class Flusher::State {
  public:
-  State() : thread_(StartWorkerThread([this] { Serve(); })) {}
+  State() : thread_(StartThread([this] { Serve(); })) {}
   ~State() {
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -104,22 +104,38 @@ Error File::Close() {
   return flushed.ok() ? closed : flushed;
 }
 
-bool NameIsFree(const std::string& path) {
-  const std::string name = Asciiz(path);
-  Regs regs;
-  regs.ax = 0x4300;  // get attributes: finds files and directories alike
-  regs.dx = Offset(name.data());
-  const Error e = CallDos(regs);
-  return e.code() == kFileNotFound || e.code() == kPathNotFound;
-}
+namespace {
 
-bool IsOrdinaryFile(const std::string& path) {
+// The attributes of `path` (files and directories alike), or -1 where the call fails with the
+// error left in *error.
+int AttributesOf(const std::string& path, Error* error) {
   const std::string name = Asciiz(path);
   Regs regs;
   regs.ax = 0x4300;
   regs.dx = Offset(name.data());
+  *error = CallDos(regs);
+  return error->ok() ? regs.cx : -1;
+}
+
+}  // namespace
+
+bool NameIsFree(const std::string& path) {
+  Error e;
+  (void)AttributesOf(path, &e);
+  return e.code() == kFileNotFound || e.code() == kPathNotFound;
+}
+
+bool IsOrdinaryFile(const std::string& path) {
+  Error e;
   // Neither a directory (0x10) nor a volume label (0x08); a device name fails the call.
-  return CallDos(regs).ok() && (regs.cx & 0x18) == 0;
+  const int attributes = AttributesOf(path, &e);
+  return attributes >= 0 && (attributes & 0x18) == 0;
+}
+
+bool IsReadOnly(const std::string& name) {
+  Error e;
+  const int attributes = AttributesOf(name, &e);
+  return attributes > 0 && (attributes & 0x01) != 0;
 }
 
 void ReportFileSizeLimitAsDiskFull() {

@@ -147,4 +147,8 @@ bool InUseElsewhere(const std::string&) {
   return false;
 }
 
+bool IsReadOnly(const std::string&) {
+  return false;
+}
+
 }  // namespace platform

@@ -181,6 +181,11 @@ bool InUseElsewhere(const std::string& name) {
   return false;
 }
 
+bool IsReadOnly(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesW(WideName(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool IsOrdinaryFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(WideName(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&

@@ -176,10 +176,19 @@ class DialogueTest(unittest.TestCase):
         joins = {host_join(LISTING, s, h) for s in (False, True) for h in (False, True)}
         self.assertEqual(len(joins), 4)
 
+    def not_replaced_at(self, rows):
+        """The row where the Not replaced line of a command processor not started begins, the
+        screen's 80 columns wrapping its end onto the next row."""
+        line = ("Not replaced: FILES.BBS (command processor not started; new listing kept as "
+                "_FILES.BBS)")
+        at = rows.index(line[:80])
+        self.assertEqual(rows[at + 1], line[80:])
+        return at
+
     def test_command_processor_that_cannot_run_leaves_listings_not_replaced(self):
         self.assertEqual(self.cases.code("NOCMD", "bbsjoin"), 1)
         rows = self.screen("NOCMD")
-        at = rows.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
+        at = self.not_replaced_at(rows)
         # Named, with the DOS error and its text, right before.
         self.assertEqual(rows[at - 1],
                          'Command processor not started: "C:\\NONE.COM" (error 002: file not found)')
@@ -190,7 +199,7 @@ class DialogueTest(unittest.TestCase):
     def test_command_processor_that_is_a_directory_is_named_with_its_reason(self):
         self.assertEqual(self.cases.code("DIRCMD", "bbsjoin"), 1)
         rows = self.screen("DIRCMD")
-        at = rows.index("Not replaced: FILES.BBS (new listing kept as _FILES.BBS)")
+        at = self.not_replaced_at(rows)
         self.assertRegex(rows[at - 1], r'^Command processor not started: "C:\\DIRCMD\\SUB" '
                          r"\(error 00[235]: [a-z ]+\)$")
         self.assertEqual(self.drive.read("DIRCMD\\FILES.BBS"), LISTING)

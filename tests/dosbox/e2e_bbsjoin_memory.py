@@ -1,7 +1,8 @@
 """BBSJOIN.EXE's heap is what its one data segment leaves (about 36 KiB), and a recursive batch
 holds the list of every area it found. A tree of areas far beyond that must end with the
 out-of-memory failure report (runtime error 203) before any area is touched, its reason in
-words and the summary after it, in the log of --log too; a tree of four
+words and the summary after it, in the log of --log too; an area whose own work runs out of
+memory fails alone, touching nothing, and the batch goes on; a tree of four
 hundred areas, a large board's, is joined whole, and so is an area of a thousand files, whose
 files other than listings the walk keeps no note of."""
 
@@ -49,6 +50,29 @@ class MemoryTest(unittest.TestCase):
                 area = "G%d\\A%d" % (i % 30, i)
                 self.assertEqual(s.files(area), ["FILES.BBS"])
                 self.assertEqual(s.read(area + "\\FILES.BBS"), LISTING)
+
+    def test_an_area_beyond_memory_fails_alone(self):
+        # Five hundred listings in one area fill the heap while the area is planned: that area
+        # fails with its reason and site, none of its listings touched, and the batch goes on.
+        with Drive() as s:
+            for i in range(500):
+                s.write("BIG\\FILES.%03d" % i, LISTING)
+            s.write("SMALL\\FILES.BBS", LISTING)
+            result = s.run(["BBSJOIN --separator=yes --strip-hyphens=no BIG SMALL > RUN.LOG"])
+            log = s.text("RUN.LOG")
+            self.assertEqual(result.codes[0], 203, log)
+            self.assertEqual(log.split("\r\n"), [
+                "Directory: BIG", "bbsjoin: BIG: out of memory; no listing here was changed",
+                "Runtime error 203 at 0002:0150.",
+                "Directory: SMALL", "Reformatting FILES.BBS   ...Done.",
+                "Put in place: FILES.BBS (from _FILES.BBS)",
+                "Summary: 2 directories, 1 listings joined, 0 already joined, 0 not replaced, "
+                "0 completed, 0 left untouched, 1 failures", ""])
+            self.assertEqual(s.files("BIG"), ["FILES.%03d" % i for i in range(500)])
+            for i in range(0, 500, 37):
+                self.assertEqual(s.read("BIG\\FILES.%03d" % i), LISTING)
+            self.assertEqual(s.read("SMALL\\FILES.BBS"),
+                             b"FILE.ZIP  A description that goes on on a second line \r\n")
 
     def test_four_hundred_areas_are_joined(self):
         with Drive() as s:
