@@ -41,7 +41,10 @@ TEST(RunStateTest, AFailedStepLeavesNoPartialNewListingAndTheResetClosesItsFiles
   RunState& run = TheRunState();
 
   FailingFill failing(true);
-  auto fail = [&] { MakeNewListing("FILES.BBS", {}, failing); };
+  auto fail = [&] {
+    run.replacing = true;  // as while the command processor runs: the next area's must not be
+    MakeNewListing("FILES.BBS", {}, failing);
+  };
   const std::optional<platform::StepFailure> failure = platform::RunGuarded(fail);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->error.code(), platform::kReadFault);
@@ -50,6 +53,7 @@ TEST(RunStateTest, AFailedStepLeavesNoPartialNewListingAndTheResetClosesItsFiles
   run.Reset();
   EXPECT_FALSE(run.listing.is_open());
   EXPECT_FALSE(run.new_listing.is_open());
+  EXPECT_FALSE(run.replacing);
 
   // A new listing made whole is not removed by a failure after it, and a survey of the listing
   // can take the same files next.
