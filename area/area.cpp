@@ -10,6 +10,7 @@
 #include "area/run_state.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/out_of_memory.h"
@@ -23,7 +24,8 @@ std::string StatusText(std::string_view shown) {
   constexpr int kNameWidth = 12;
   std::string text = "Reformatting ";
   text += shown;
-  text += strutil::RepeatChar(kNameWidth - static_cast<int>(shown.size()), ' ');
+  text +=
+      strutil::RepeatChar(kNameWidth - static_cast<int>(platform::ShownNameColumns(shown)), ' ');
   text += "...";
   return text;
 }

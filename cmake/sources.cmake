@@ -55,6 +55,7 @@ set(BBSJOIN_WIN32_SOURCES platform/win32/batch_signals.cpp platform/win32/consol
   platform/win32/display.cpp platform/win32/environment.cpp platform/win32/error.cpp
   platform/win32/exec.cpp platform/win32/file.cpp platform/win32/file_identity.cpp
   platform/win32/long_path.cpp platform/win32/rename.cpp platform/win32/run_log.cpp
+  platform/win32/wide_name.cpp
   platform/win32/worker_thread.cpp platform/win32/write_all.cpp)
 # Linked into bbsjoin.exe itself: its manifest.
 set(BBSJOIN_WIN32_RESOURCES platform/win32/bbsjoin.rc)

@@ -53,7 +53,7 @@ namespace bbsjoin {
     const std::string& path = areas[i];
     ++totals.directories;
     std::string line = "Directory: ";
-    line += platform::ShowText(path);
+    line += platform::ShowName(path);
     out.Line(line);
     // Running out of memory fails this directory alone: on MS-DOS the blocks a failed step held
     // stay taken, so the batch goes on only while the reserve for the next such failure is there.

@@ -26,7 +26,7 @@ void NoteNotJoined(BatchLog& out, BatchTotals& totals, const Planned& p, bool dr
                    bool copied = false) {
   if (kListingOperands && p.other) {
     std::string line = "Left as it is: ";
-    line += platform::ShowText(p.name);
+    line += platform::ShowName(p.name);
     line += " (not the listing named)";
     out.Line(line);
   } else {
@@ -69,7 +69,7 @@ class BatchArea : public AreaHandler {
       return;
     }
     ++totals_.joined;
-    std::string line = StatusText(platform::ShowText(name));
+    std::string line = StatusText(platform::ShowName(name));
     line += "Done.";
     if (p->by_auto) {
       line += " (";
@@ -86,18 +86,18 @@ class BatchArea : public AreaHandler {
       return;  // said already
     }
     if (how == Completion::kInterruptedRun) ++totals_.completed;
-    out_.Line(CompletedLine(platform::ShowText(name), how));
+    out_.Line(CompletedLine(platform::ShowName(name), how));
   }
   void BeforeReplacement() override {}
   void CommandProcessorNotStarted(const std::string& line) override {
-    out_.Line(platform::ShowText(line));
+    out_.Line(platform::ShowName(line));
   }
   void NotReplaced(const std::string& name, std::string_view reason) override {
     ++totals_.not_replaced;
-    out_.Line(NotReplacedLine(platform::ShowText(name), reason));
+    out_.Line(NotReplacedLine(platform::ShowName(name), reason));
   }
   void Changed(const std::string& name) override {
-    out_.Line(ChangedLine(platform::ShowText(name)));
+    out_.Line(ChangedLine(platform::ShowName(name)));
   }
 
  private:
@@ -139,7 +139,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
   // Passed over by the search, so said here: the sysop may have meant it as a listing.
   for (const std::string& name : platform::LinksNamed("files")) {
     std::string line = "Skipped: ";
-    line += platform::ShowText(name);
+    line += platform::ShowName(name);
     line += " (a symbolic link, never followed)";
     out.Line(line);
   }
@@ -149,7 +149,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
       if (platform::IsRunOutput(search.name())) {
         std::string line = "Skipped: ";
-        line += platform::ShowText(search.name());
+        line += platform::ShowName(search.name());
         line += " (this run's own log)";
         out.Line(line);
       } else {
@@ -183,7 +183,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     if (!PlanListing(options, &p)) {
       leave = true;
       std::string line = "Ambiguous separator: ";
-      line += platform::ShowText(p.name);
+      line += platform::ShowName(p.name);
       line += " (";
       line += AmbiguityReason(p.survey, DisagreeingStarts(p));
       line += ')';

@@ -80,7 +80,7 @@ void BatchLog::ClearProgress() {
 std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
                               bool copied) {
   std::string line = "Already joined: ";
-  line += platform::ShowText(name);
+  line += platform::ShowName(name);
   if (action == ListingAction::kKeep) {
     line += copied ? " (copied and put back as it is: the other listings are replaced)"
                    : " (left as it is)";
@@ -93,7 +93,7 @@ std::string AlreadyJoinedLine(const std::string& name, ListingAction action, boo
 
 std::string CtrlZDroppedLine(const std::string& name) {
   std::string line = "Ctrl-Z inside: ";
-  line += platform::ShowText(name);
+  line += platform::ShowName(name);
   line += " (dropped; the text behind it is part of the listing)";
   return line;
 }
@@ -115,7 +115,7 @@ void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& erro
 void NoteNoListing(BatchLog& out, BatchTotals& totals, const std::string& dir) {
   ++totals.without_listing;
   std::string line = "No listing: ";
-  line += platform::ShowText(dir);
+  line += platform::ShowName(dir);
   line += " (no files.* found)";
   out.Line(line);
 }

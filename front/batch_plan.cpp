@@ -247,7 +247,7 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);
   // Appended piece by piece: each temporary string costs BBSJOIN.EXE's code segment.
   std::string line = "Would join: ";
-  line += platform::ShowText(p.name);
+  line += platform::ShowName(p.name);
   line += " (entries ";
   line += std::to_string(p.survey.entries);
   line += ", continuation lines ";
@@ -278,7 +278,7 @@ void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
   const std::size_t plain = p.survey.worded - p.survey.separated;
   if (plain == 0 && !p.survey.separators_differ) return;
   std::string line = "Drops words: ";
-  line += platform::ShowText(p.name);
+  line += platform::ShowName(p.name);
   if (plain > 0) {
     line += " (";
     line += std::to_string(plain);

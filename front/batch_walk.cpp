@@ -76,7 +76,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
           !e.ok()) {
         ++totals.directories;
         std::string line = "Directory: ";
-        line += platform::ShowText(dir);
+        line += platform::ShowName(dir);
         out.Line(line);
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;

@@ -22,7 +22,7 @@ std::string Usage(bool dos_habits) {
 // Without arguments, the dialogue at the terminal; with any, batch mode.
 int main(int argc, char** argv) {
   if (argc <= 1) return bbsjoin::Run();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   const bool dos_habits = platform::DosCommandLine();
   const bbsjoin::ParsedArgs parsed = bbsjoin::ParseArgs(args, dos_habits);
   if (const std::string_view log = parsed.options.log; !log.empty()) {
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     }
     case bbsjoin::Command::kUsageError: {
       std::string text = "bbsjoin: ";
-      text += platform::ShowText(parsed.error);
+      text += platform::ShowName(parsed.error);
       text += platform::LineEnd();
       text += Usage(dos_habits);
       (void)platform::WriteAll(platform::MessageOutput(), text);

@@ -53,7 +53,7 @@ class DialogueArea : public AreaHandler {
   explicit DialogueArea(JoinFlags flags) : flags_(flags) {}
 
   ListingPlan Found(const std::string& name) override {
-    CheckConsole(platform::WriteConsole(StatusText(platform::ShowOnConsole(name))),
+    CheckConsole(platform::WriteConsole(StatusText(platform::ShowNameOnConsole(name))),
                  site::kWriteStatus);
     return Plan(name);
   }
@@ -65,19 +65,19 @@ class DialogueArea : public AreaHandler {
         site::kWriteDone);
   }
   void Completed(const std::string& name, Completion how) override {
-    WriteLine(CompletedLine(platform::ShowOnConsole(name), how), site::kWriteCompleted);
+    WriteLine(CompletedLine(platform::ShowNameOnConsole(name), how), site::kWriteCompleted);
   }
   void BeforeReplacement() override {
     CheckConsole(platform::WriteConsole("\r\n"), site::kWriteEmptyLineAfterListings);
   }
   void CommandProcessorNotStarted(const std::string& line) override {
-    WriteLine(platform::ShowOnConsole(line), site::kWriteNotStarted);
+    WriteLine(platform::ShowNameOnConsole(line), site::kWriteNotStarted);
   }
   void NotReplaced(const std::string& name, std::string_view reason) override {
-    WriteLine(NotReplacedLine(platform::ShowOnConsole(name), reason), site::kWriteNotReplaced);
+    WriteLine(NotReplacedLine(platform::ShowNameOnConsole(name), reason), site::kWriteNotReplaced);
   }
   void Changed(const std::string& name) override {
-    WriteLine(ChangedLine(platform::ShowOnConsole(name)), site::kWriteChanged);
+    WriteLine(ChangedLine(platform::ShowNameOnConsole(name)), site::kWriteChanged);
   }
 
  private:
@@ -92,7 +92,7 @@ int Run() {
     platform::RunError(error, site::kOpenConsole, "no terminal");
   }
   platform::ConsoleGuard console;
-  // For the failure report; the console's own lines go through ShowOnConsole.
+  // For the failure report; the console's own lines go through ShowNameOnConsole.
   platform::SetTextDisplay(platform::SystemTextDisplay(platform::CodePage::kAuto));
   // Held to the end, the command processor's work included; before anything is shown or asked.
   platform::DirLock lock;

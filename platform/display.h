@@ -71,6 +71,20 @@ std::string ShowText(std::string_view text);
 // (platform/console/screen_text.h): only what would act on the screen is escaped.
 std::string ShowOnConsole(std::string_view text);
 
+// A file or directory name (or a path, or an argument) shown whole, as the system's names are
+// written: as ShowText on POSIX and MS-DOS, where names are bytes like the listings' text; on
+// Windows, where they are UTF-8 (platform/win32/wide_name.h), as their characters whatever
+// the code page of the listings, control bytes and what is no character escaped.
+std::string ShowName(std::string_view name);
+
+// A name for the console's screen: as ShowOnConsole where the screen shows code page 437
+// glyphs, as ShowName on Windows, whose console shows a UTF-8 name's characters.
+std::string ShowNameOnConsole(std::string_view name);
+
+// The columns a name shown by ShowName or ShowNameOnConsole takes, for the lines that pad it: a
+// column a byte on POSIX and MS-DOS, a column a character on Windows, whose names are UTF-8.
+std::size_t ShownNameColumns(std::string_view shown);
+
 // `text` shown up to `columns` columns, cut between characters; `cut_short` as for ShowsAsUtf8.
 std::string ShowText(std::string_view text, std::size_t columns, bool cut_short = false);
 

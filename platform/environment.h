@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +22,11 @@ std::optional<std::string> FindVariable(std::string_view name);
 
 // Full path of this program's executable, as the system records it; "" when unknown.
 std::string ProgramPath();
+
+// The program's arguments after its name, in the bytes of the system's names: argv as given on
+// POSIX and MS-DOS; on Windows the words of the wide command line in UTF-8, since argv holds
+// them in the ANSI code page, which lacks most characters a name can hold.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Whether the command line follows the habits of MS-DOS and Windows here: /? asks for help, and
 // options and their values are taken in any letter case.

@@ -146,13 +146,14 @@ def folded(workdir):
 
 
 class DialogueTest(WineTest):
-    def test_transcript_editing_keys_and_names_in_code_page_437(self):
+    def test_transcript_editing_keys_and_names_beyond_ascii(self):
         listing = b"UTILS.ZIP  Small file-\r\n           | tools\r\nREADME.TXT Read this\r\n"
-        # A name that holds a letter beyond ASCII: stored as UTF-8 here, code page 437 byte
-        # 0x82 to the program, shown as its own glyph.
+        # Names with letters beyond ASCII, one of them a letter code page 437 lacks: each shown
+        # on the console as its characters, and padded by them.
         accented = "files.caf\u00e9"
+        cyrillic = "files.\u0436\u0436"
         second = b"A.ZIP  x\r\n  | y-\r\n z\r\n"
-        with Workdir({"FILES.BBS": listing, accented: second,
+        with Workdir({"FILES.BBS": listing, accented: second, cyrillic: listing,
                       "README.TXT": b"not a listing"}) as wd:
             # "n", Backspace, "Y": yes. Ctrl-F copies that "Y", Ctrl-S erases it, "x", Ctrl-A
             # erases the line, "N": no. (Esc cannot be typed alone here: wine's terminal input
@@ -164,12 +165,13 @@ class DialogueTest(WineTest):
             lines = term.lines()
             self.assertEqual(lines[:len(want)], want)
             # In the order the directory search yields them, which is wine's own.
-            self.assertEqual(sorted(lines[5:7]),
-                             sorted(status_line(name) for name in ("FILES.BBS", accented)))
-            self.assertEqual(lines[7:], ["", COMPLETE] + [""] * 16)
+            self.assertEqual(sorted(lines[5:8]), sorted(
+                status_line(name) for name in ("FILES.BBS", accented, cyrillic)))
+            self.assertEqual(lines[8:], ["", COMPLETE] + [""] * 15)
             self.assertEqual(folded(wd), {
                 b"FILES.BBS": reference_join(listing, True, False),
                 os.fsencode(accented).upper(): reference_join(second, True, False),
+                os.fsencode(cyrillic).upper(): reference_join(listing, True, False),
                 b"README.TXT": b"not a listing",
             })
 
@@ -382,6 +384,61 @@ class BatchTest(WineTest):
                     self.assertIn("Directory: %s\nReformatting FILES.BBS   ...Done.\n" % area,
                                   log)
                     self.assertIn("Summary: 1 directory, 1 listings joined", log)
+
+    def test_folders_and_listings_named_in_any_script_walked_and_named_from_a_bat(self):
+        # Cyrillic, accented, Greek and CJK names, which code page 437 mostly lacks: found by
+        # the walk and named in the log as their characters (a redirected log is UTF-8), and
+        # given as DIR from a .BAT. Wine's cmd.exe reads a .BAT in code page 437, chcp 65001 or
+        # not, so the names reach the .BAT as its parameters, from wine's command line.
+        bars = b"UTILS.ZIP  Small file-\r\n           | tools\r\n"
+        areas = {"\u0420\u0443\u0441\u0441\u043a\u0438\u0435": "files.bbs",
+                 "Caf\u00e9 \u00dcber": "FILES.BBS",
+                 os.path.join("Caf\u00e9 \u00dcber", "\u03b1\u03b2\u03b3"): "files.\u00e9t\u00e9",
+                 "\u6587\u4ef6": "files.\u6587"}
+
+        def listings(wd):
+            # By name without regard to case: cmd.exe's rename gives the template's case.
+            found = {}
+            for area, name in areas.items():
+                here = os.path.join(wd.path, "B_RU", area)
+                for entry in os.listdir(here):
+                    if entry.upper() == name.upper():
+                        with open(os.path.join(here, entry), "rb") as f:
+                            found[area] = f.read()
+            return found
+
+        with Workdir() as wd:
+            for area, name in areas.items():
+                os.makedirs(wd.file(os.path.join("B_RU", area)), exist_ok=True)
+                wd.write(os.path.join("B_RU", area, name), bars)
+            done = wine([BBSJOIN, "--separator=auto", "--strip-hyphens=yes", "--recursive",
+                         "--dry-run", "B_RU"], wd.path)
+            log = done.stdout.decode("utf-8").replace("\r\n", "\n")
+            shown = "%s\nstderr: %r" % (log, done.stderr)
+            self.assertEqual(done.returncode, 0, shown)
+            self.assertIn("Summary (dry run): 4 directories, 4 listings to join, 0 already "
+                          "joined, 0 left untouched, 0 failures", log, shown)
+            for area, name in areas.items():
+                self.assertIn("Directory: B_RU\\%s\nWould join: %s (" % (
+                    area.replace("/", "\\"), name), log, shown)
+            self.assertEqual(listings(wd), {area: bars for area in areas})
+
+            program = "Z:" + os.path.abspath(BBSJOIN).replace("/", "\\")
+            wd.write("run.bat", ("@%s --separator=yes --strip-hyphens=yes %%1 %%2 %%3 %%4\r\n"
+                                 % program).encode())
+            top = "Z:" + os.path.abspath(os.path.join(wd.path, "B_RU")).replace("/", "\\")
+            # Wine quotes a name with a blank; the last one ends in a backslash.
+            given = [top + "\\" + area.replace("/", "\\") for area in areas]
+            given[-1] += "\\"
+            done = wine(["cmd", "/c", "run.bat"] + given, wd.path)
+            log = done.stdout.decode("utf-8").replace("\r\n", "\n")
+            shown = "%s\nstderr: %r" % (log, done.stderr)
+            self.assertEqual(done.returncode, 0, shown)
+            self.assertIn("Summary: 4 directories, 4 listings joined", log, shown)
+            for dir_given, name in zip(given, areas.values()):
+                self.assertIn("Directory: %s\n%s\n" % (dir_given, status_line(name)), log, shown)
+            self.assertEqual(listings(wd), {area: reference_join(bars, True, True)
+                                            for area in areas})
 
     def test_areas_too_deep_for_the_command_processor_fail_alone(self):
         # cmd.exe works on paths of MAX_PATH characters: an area whose path with "\\_Files.*"

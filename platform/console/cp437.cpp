@@ -67,29 +67,4 @@ int Cp437FromUnicode(char32_t code_point) {
   return -1;
 }
 
-std::u16string NameToUtf16(std::string_view name) {
-  std::u16string wide;
-  wide.reserve(name.size());
-  for (const char ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    // Every glyph of the table lies in the Basic Multilingual Plane: one UTF-16 unit each.
-    wide += static_cast<char16_t>(byte < 0x80 ? byte : kGlyphs[byte]);
-  }
-  return wide;
-}
-
-bool NameFromUtf16(std::u16string_view wide, std::string* name) {
-  name->clear();
-  for (const char16_t ch : wide) {
-    int byte = ch < 0x80 ? ch : -1;
-    // Only the upper half: below 0x80 a name's byte is its own character, never a glyph.
-    for (int b = 0x80; byte < 0 && b <= 0xFF; ++b) {
-      if (kGlyphs[b] == ch) byte = b;
-    }
-    if (byte < 0) return false;
-    *name += static_cast<char>(byte);
-  }
-  return true;
-}
-
 }  // namespace platform

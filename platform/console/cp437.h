@@ -16,12 +16,4 @@ void AppendCp437Glyph(unsigned char byte, std::string* out);
 // printable byte shows it.
 int Cp437FromUnicode(char32_t code_point);
 
-// A file name's bytes as the UTF-16 name Windows stores: bytes below 0x80 stand for
-// themselves, the others for their code page 437 glyphs.
-std::u16string NameToUtf16(std::string_view name);
-
-// The bytes of a UTF-16 name, the inverse of NameToUtf16. False when some character has no
-// code page 437 byte (*name then holds the bytes up to it).
-bool NameFromUtf16(std::u16string_view wide, std::string* name);
-
 }  // namespace platform

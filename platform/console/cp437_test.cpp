@@ -61,27 +61,5 @@ TEST(Cp437Test, CharactersWithoutAPrintableByte) {
   EXPECT_EQ(Cp437FromUnicode(U'é'), 0x82);
 }
 
-TEST(NameUtf16Test, BytesAndNamesRoundTrip) {
-  // Every byte a name may hold survives the trip; ASCII stays itself (0x7F is no house glyph).
-  std::string all;
-  for (int b = 1; b <= 0xFF; ++b) all += static_cast<char>(b);
-  const std::u16string wide = NameToUtf16(all);
-  ASSERT_EQ(wide.size(), all.size());
-  EXPECT_EQ(wide[0x7E], u'\x7F');
-  EXPECT_EQ(NameToUtf16("FILES.\x82\xDB"), u"FILES.\u00e9\u2588");
-  std::string back;
-  EXPECT_TRUE(NameFromUtf16(wide, &back));
-  EXPECT_EQ(back, all);
-}
-
-TEST(NameUtf16Test, CharactersWithoutAByteAreRefused) {
-  std::string name;
-  EXPECT_FALSE(NameFromUtf16(u"files.\u20ac", &name));
-  EXPECT_EQ(name, "files.");
-  // A control glyph stands for its byte only on screen, never in a name.
-  EXPECT_FALSE(NameFromUtf16(u"\u263a", &name));
-  EXPECT_FALSE(NameFromUtf16(u"\u2302", &name));
-}
-
 }  // namespace
 }  // namespace platform

@@ -9,8 +9,10 @@ namespace platform {
 
 class ScreenText {
  public:
-  // A screen `width` columns wide (at least 1), cursor in the first column.
-  explicit ScreenText(int width);
+  // A screen `width` columns wide (at least 1), cursor in the first column. With `utf8_names`
+  // (Windows, whose names are UTF-8), a UTF-8 character among the bytes shows as itself, one
+  // column wide; any other byte from 0x80 up is still its code page 437 glyph.
+  explicit ScreenText(int width, bool utf8_names = false);
 
   // Appends to *out the terminal bytes that show `text` as the DOS screen does: CR, LF, BEL
   // and a non-erasing backspace act; every other byte is one code page 437 glyph (UTF-8), and
@@ -25,6 +27,7 @@ class ScreenText {
 
  private:
   int width_;
+  bool utf8_names_;
   int column_ = 0;
 };
 

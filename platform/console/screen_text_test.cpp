@@ -67,5 +67,34 @@ TEST(ScreenTextTest, HomeAndWidth) {
   EXPECT_EQ(out, std::string(80, 'x') + "\r\n");
 }
 
+TEST(ScreenTextTest, Utf8NamesShowAsTheirCharacters) {
+  struct Case {
+    const char* what;
+    int width;
+    std::string text;
+    std::string out;
+    int column;
+  };
+  const Case cases[] = {
+      {"Cyrillic, accented and CJK letters", 80, "\xD0\xA0\xD1\x83 Caf\xC3\xA9 \xE6\x96\x87",
+       "\xD0\xA0\xD1\x83 Caf\xC3\xA9 \xE6\x96\x87", 9},
+      {"a byte that begins no character is its glyph", 80, "\x82\xDB", "\u00E9\u2588", 2},
+      {"a character cut short by the text's end", 80, "a\xE6\x96", "a\u00B5\u00FB", 3},
+      {"a character in the last column wraps", 3, "ab\xC3\xA9", "ab\xC3\xA9\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    ScreenText screen(c.width, true);
+    std::string out;
+    screen.Render(c.text, &out);
+    EXPECT_EQ(out, c.out) << c.what;
+    EXPECT_EQ(screen.column(), c.column) << c.what;
+  }
+  // Without the flag (POSIX) the same bytes are each a glyph.
+  ScreenText glyphs(80);
+  std::string out;
+  glyphs.Render("\xC3\xA9", &out);
+  EXPECT_EQ(out, "\u251C\u2310");
+}
+
 }  // namespace
 }  // namespace platform

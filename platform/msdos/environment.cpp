@@ -47,6 +47,10 @@ std::string ProgramPath() {
   return ProgramPathInBlock(EnvironmentBlock());
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 bool DosCommandLine() {
   return true;
 }

@@ -31,6 +31,19 @@ TextDisplay SystemTextDisplay(CodePage page) {
   return display;
 }
 
+// A name's bytes are the listings' bytes here.
+std::string ShowName(std::string_view name) {
+  return ShowText(name);
+}
+
+std::string ShowNameOnConsole(std::string_view name) {
+  return ShowOnConsole(name);
+}
+
+std::size_t ShownNameColumns(std::string_view shown) {
+  return shown.size();
+}
+
 int OutputColumns() {
   winsize size = {};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 20) return 80;

@@ -20,6 +20,10 @@ std::string ProgramPath() {
   return std::string(path, static_cast<std::size_t>(n));
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 bool DosCommandLine() {
   return false;
 }

@@ -30,7 +30,8 @@ HANDLE break_event = nullptr;
 
 bool exit_hooks_set = false;
 
-ScreenText screen(kDefaultWidth);
+// UTF-8 names show as their characters (platform/display.h, ShowNameOnConsole).
+ScreenText screen(kDefaultWidth, true);
 LineEditor editor;
 INPUT_RECORD in_buf[64];
 DWORD in_pos = 0;
@@ -134,7 +135,7 @@ Error OpenConsole() {
     CloseConsole();
     return error;
   }
-  screen = ScreenText(ScreenWidth());
+  screen = ScreenText(ScreenWidth(), true);
   return Error();
 }
 

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 
-#include "platform/console/cp437.h"
 #include "platform/win32/long_path.h"
 
 namespace platform {
@@ -38,11 +37,9 @@ DirLock::~DirLock() {
 // abandons a mutex whose owner ends in any way, and the next waiter then owns it.
 Error DirLock::Acquire(const std::string& path) {
   Release();
-  const std::u16string wide = FileCallPath(path);
-  const HANDLE dir =
-      ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE dir = ::CreateFileW(FileCallPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (dir == INVALID_HANDLE_VALUE) return Error::FromWin32(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = ::GetFileInformationByHandle(dir, &info) != 0;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/console/cp437.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
 
@@ -34,11 +34,10 @@ int DirSearch::FindFirst(std::string_view base) {
   // The same pattern the deletion gives the command processor, so the search sees every
   // file that deletion can take; the long name is then checked on its own, since the
   // system's pattern also matches the short 8.3 aliases.
-  const std::u16string pattern = NameToUtf16(base_ + ".*");
+  const std::wstring pattern = WideName(base_ + ".*");
   auto* handle = new Handle{};
-  handle->find =
-      ::FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()), FindExInfoBasic,
-                         &handle->data, FindExSearchNameMatch, nullptr, 0);
+  handle->find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &handle->data,
+                                    FindExSearchNameMatch, nullptr, 0);
   if (handle->find == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     delete handle;
@@ -64,15 +63,7 @@ int DirSearch::FindNext() {
     handle_->have_data = false;
     const WIN32_FIND_DATAW& data = handle_->data;
     if ((data.dwFileAttributes & kNotAListing) != 0) continue;
-    std::string name;
-    const auto* wide = reinterpret_cast<const char16_t*>(data.cFileName);
-    if (!NameFromUtf16(wide, &name)) {
-      // A listing whose name has no bytes here can be neither joined nor passed over: the
-      // deletion would take it all the same. The search fails instead.
-      End();
-      error_ = Error::FromWin32(ERROR_NO_UNICODE_TRANSLATION);
-      return error_.code();
-    }
+    std::string name = NameOf(data.cFileName);
     if (!MatchesBaseAnyExtension(base_, name)) continue;
     name_ = std::move(name);
     return 0;
@@ -81,18 +72,16 @@ int DirSearch::FindNext() {
 
 std::vector<std::string> LinksNamed(std::string_view base) {
   std::vector<std::string> names;
-  const std::u16string pattern = NameToUtf16(std::string(base) + ".*");
+  const std::wstring pattern = WideName(std::string(base) + ".*");
   WIN32_FIND_DATAW data;
-  const HANDLE find = ::FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()),
-                                         FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     const DWORD attributes = data.dwFileAttributes;
-    std::string name;
+    std::string name = NameOf(data.cFileName);
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        NameFromUtf16(reinterpret_cast<const char16_t*>(data.cFileName), &name) &&
-        MatchesBaseAnyExtension(base, name)) {
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && MatchesBaseAnyExtension(base, name)) {
       names.push_back(std::move(name));
     }
   } while (::FindNextFileW(find, &data));

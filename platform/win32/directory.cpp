@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/console/cp437.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
 
@@ -19,8 +19,7 @@ Error LastError() {
 // cannot be renamed or removed while the handle is held. With `own`, a reparse point is opened
 // itself rather than followed.
 HANDLE OpenDirectory(const std::string& path, bool own) {
-  const std::u16string wide = FileCallPath(path);
-  return ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
+  return ::CreateFileW(FileCallPath(path).c_str(), FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                        nullptr);
@@ -99,8 +98,7 @@ Error EnterWalkedDirectory(const std::string& path, std::size_t top_length,
 }
 
 Error ChangeDirectory(const std::string& path) {
-  const std::u16string wide = NameToUtf16(path);
-  if (!::SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(wide.c_str()))) {
+  if (!::SetCurrentDirectoryW(WideName(path).c_str())) {
     return LastError();
   }
   return Error();
@@ -146,18 +144,17 @@ Error ListDirectory(const std::string& path, std::vector<DirEntry>* entries, Dir
     ::CloseHandle(h);
     if (!known) return error;
   }
-  const std::u16string pattern = FileCallPath(path + "\\*");
+  const std::wstring pattern = FileCallPath(path + "\\*");
   WIN32_FIND_DATAW data;
-  const HANDLE find = ::FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()),
-                                         FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return LastError();
   Error error;
   for (;;) {
     DirEntry entry;
-    // An entry whose name has no bytes here cannot be worked on by name: it is left out,
-    // and a listing of that kind makes the directory's own run fail before any deletion.
-    if (NameFromUtf16(reinterpret_cast<const char16_t*>(data.cFileName), &entry.name) &&
-        entry.name != "." && entry.name != "..") {
+    // Every UTF-16 name has its bytes (platform/win32/wide_name.h): no entry is left out.
+    entry.name = NameOf(data.cFileName);
+    if (entry.name != "." && entry.name != "..") {
       const DWORD attributes = data.dwFileAttributes;
       const bool plain = (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
       entry.is_directory = plain && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

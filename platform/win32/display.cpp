@@ -32,6 +32,29 @@ TextDisplay SystemTextDisplay(CodePage page) {
   return display;
 }
 
+// Names are UTF-8 whatever --codepage says of the listings: never read through a code page.
+std::string ShowName(std::string_view name) {
+  TextDisplay names;
+  names.utf8_out = true;
+  names.page = CodePage::kUtf8;
+  std::string out;
+  ShownChars chars(name, true, &names);
+  for (int columns = 0; chars.Next(&out, &columns);) {
+  }
+  return out;
+}
+
+// The console's screen takes UTF-8 here (platform/win32/console.cpp).
+std::string ShowNameOnConsole(std::string_view name) {
+  return ShowName(name);
+}
+
+std::size_t ShownNameColumns(std::string_view shown) {
+  std::size_t columns = 0;
+  for (const char c : shown) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
 bool OutputTakesColour() {
   return false;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/cp437.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
 
@@ -19,16 +19,13 @@ char UpperCase(char ch) {
 
 // Windows keeps a variable's name in the case it was set in (its own is "ComSpec") and
 // looks names up without regard to case, so the names are upper-cased here before the DOS
-// rule compares them. A string with a character that has no byte cannot be the one sought
-// faithfully, and is left out.
+// rule compares them. Values are in the bytes of names (platform/win32/wide_name.h).
 std::optional<std::string> FindVariable(std::string_view name) {
   wchar_t* block = ::GetEnvironmentStringsW();
   if (block == nullptr) return std::nullopt;
   std::vector<std::string> strings;
   for (const wchar_t* p = block; *p != L'\0'; p += std::wcslen(p) + 1) {
-    std::string entry;
-    const std::u16string_view wide(reinterpret_cast<const char16_t*>(p), std::wcslen(p));
-    if (!NameFromUtf16(wide, &entry)) continue;
+    std::string entry = NameOf(p);
     // Entries such as "=C:=C:\dir" hold the drives' current directories, not variables.
     const std::size_t eq = entry.find('=', 1);
     if (eq == std::string::npos) continue;
@@ -55,9 +52,16 @@ std::string ProgramPath() {
     if (path.size() >= 32768) return "";
     path.resize(path.size() * 2);
   }
-  std::string bytes;
-  const std::u16string_view wide(reinterpret_cast<const char16_t*>(path.data()), path.size());
-  return NameFromUtf16(wide, &bytes) ? bytes : "";
+  return NameOf(path);
+}
+
+// The words by the rules the C run-time split argv by, so that only the characters differ.
+std::vector<std::string> ProgramArguments(int, char**) {
+  std::vector<std::string> args;
+  for (const std::wstring& word : CommandLineWords(::GetCommandLineW())) {
+    args.push_back(NameOf(word));
+  }
+  return args;
 }
 
 bool DosCommandLine() {

@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/console/cp437.h"
 #include "platform/hosted/errno_table.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
 
@@ -22,14 +23,11 @@ std::string base::Error::Reason() const {
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, win32_code(),
         MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text / sizeof text[0], nullptr);
-    std::string reason;
-    for (DWORD i = 0; i < n; ++i) {
-      const wchar_t ch = text[i];
-      // The system's text ends in CR LF (sometimes a full stop first): one line is wanted.
-      if (ch == L'\r' || ch == L'\n') break;
-      const int byte = ch < 0x80 ? static_cast<int>(ch) : platform::Cp437FromUnicode(ch);
-      reason += static_cast<char>(byte < 0 ? '?' : byte);
-    }
+    // The system's text ends in CR LF (sometimes a full stop first): one line is wanted. It is
+    // UTF-8, as the log and the console take it.
+    std::wstring_view line(text, n);
+    line = line.substr(0, std::min(line.find_first_of(L"\r\n"), line.size()));
+    std::string reason = platform::NameOf(line);
     while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
     if (!reason.empty()) return reason;
     return "Error " + std::to_string(win32_code());

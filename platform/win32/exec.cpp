@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/console/cp437.h"
+#include "platform/win32/wide_name.h"
 
 namespace platform {
 
@@ -25,14 +25,13 @@ Error Execute(const std::string& path, std::string_view tail, int* exit_status) 
   *exit_status = 0;
   if (path.empty()) return Error::FromWin32(ERROR_FILE_NOT_FOUND);
   if (const Error e = CommandProcessorCanWorkHere(0); !e.ok()) return e;
-  const std::u16string app = NameToUtf16(path);
-  std::u16string line = u"\"" + app + u"\" " + NameToUtf16(tail);
+  const std::wstring app = WideName(path);
+  std::wstring line = L"\"" + app + L"\" " + WideName(tail);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!::CreateProcessW(reinterpret_cast<const wchar_t*>(app.c_str()),
-                        reinterpret_cast<wchar_t*>(line.data()), nullptr, nullptr, FALSE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+  if (!::CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &process)) {
     return Error::FromWin32(::GetLastError());
   }
   ::CloseHandle(process.hThread);

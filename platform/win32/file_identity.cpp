@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/console/cp437.h"
 #include "platform/run_log.h"
 #include "platform/win32/handle_identity.h"
+#include "platform/win32/wide_name.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -30,11 +30,9 @@ namespace {
 // opens too), hands the handle to `use` and closes it: the open's failure, or what `use` gives.
 template <typename Use>
 Error WithEntry(const std::string& name, DWORD access, Use use) {
-  const std::u16string wide = NameToUtf16(name);
-  const HANDLE h =
-      ::CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), access,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h = ::CreateFileW(
+      WideName(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Error::FromWin32(::GetLastError());
   const Error error = use(h);
   ::CloseHandle(h);

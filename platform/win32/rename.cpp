@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "platform/console/cp437.h"
 #include "platform/win32/wide_name.h"
 
 namespace platform {

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "platform/console/cp437.h"
 #include "platform/hosted/log_file.h"
 #include "platform/win32/handle_identity.h"
 #include "platform/win32/wide_name.h"
