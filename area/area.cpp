@@ -7,6 +7,7 @@
 #include "area/left_over.h"
 #include "area/new_listing.h"
 #include "area/replace.h"
+#include "area/run_state.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
 #include "platform/display.h"
@@ -19,13 +20,6 @@
 
 namespace bbsjoin {
 
-namespace {
-
-// Set while the command processor may be changing the area, for the out-of-memory end's reason.
-bool replacing = false;
-
-}  // namespace
-
 std::string StatusText(std::string_view shown) {
   constexpr int kNameWidth = 12;
   std::string text = "Reformatting ";
@@ -34,13 +28,6 @@ std::string StatusText(std::string_view shown) {
       strutil::RepeatChar(kNameWidth - static_cast<int>(platform::ShownNameColumns(shown)), ' ');
   text += "...";
   return text;
-}
-
-void ResetArea() {
-  replacing = false;
-  ResetJoiner();
-  ResetKeepListing();
-  CloseComparedFiles();
 }
 
 std::vector<std::string> CompleteLeftOvers(AreaHandler& handler) {
@@ -153,7 +140,7 @@ bool CheckBeforeReplacing(AreaHandler& handler, const std::vector<JoinedListing>
 // Has the command processor delete the old listings and rename the new ones, the run's own
 // outputs moved out of its way first; returns whether it could be started.
 bool Replace(AreaHandler& handler, const std::vector<std::string>& run_outputs) {
-  replacing = true;
+  TheRunState().replacing = true;
   // Out of the deletion's way: the renaming puts each back, the run's writes following it (or,
   // where the system keeps an open file in its place, the deletion cannot take it either).
   for (const std::string& name : run_outputs) {
@@ -190,7 +177,7 @@ void CheckAfterReplacing(AreaHandler& handler, const std::vector<JoinedListing>&
 
 AreaResult RunArea(AreaHandler& handler) {
   AreaResult result;
-  replacing = false;
+  TheRunState().replacing = false;
   RefuseWhereCommandProcessorCannotWork();
   const std::vector<std::string> completed = CompleteLeftOvers(handler);
   RefuseToOverwriteOnlyCopies(handler);
@@ -200,13 +187,13 @@ AreaResult RunArea(AreaHandler& handler) {
   if (!CheckBeforeReplacing(handler, read, &result)) return result;
   const bool started = Replace(handler, run_outputs);
   CheckAfterReplacing(handler, read, started, &result);
-  replacing = false;
+  TheRunState().replacing = false;
   return result;
 }
 
 void AreaOutOfMemory() {
   platform::RunError(platform::Error::Dos(platform::kOutOfMemory), site::kAreaOutOfMemory, ".",
-                     replacing ? kOutOfMemoryReplacing : kOutOfMemoryBefore);
+                     TheRunState().replacing ? kOutOfMemoryReplacing : kOutOfMemoryBefore);
 }
 
 }  // namespace bbsjoin

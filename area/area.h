@@ -76,10 +76,6 @@ std::string StatusText(std::string_view shown);
 // directory's lock (LockRunDirectory) throughout.
 AreaResult RunArea(AreaHandler& handler);
 
-// After a RunArea that a failure ended inside a guarded step: waits for a flush still under way
-// and closes the files the area left open, so that the next area starts afresh.
-void ResetArea();
-
 // Why an area's work ran out of memory, as AreaOutOfMemory tells it: before the replacement,
 // or once the command processor may have changed the area.
 inline constexpr std::string_view kOutOfMemoryBefore = "out of memory; no listing here was changed";

@@ -7,9 +7,9 @@
 
 #include "area/check.h"
 #include "area/file_source.h"
-#include "area/listing_buffers.h"
 #include "area/new_listing.h"
 #include "area/new_listing_sink.h"
+#include "area/run_state.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
 #include "platform/file.h"
@@ -47,16 +47,17 @@ class Join : public NewListingStep {
   // Before the new listing exists: an archive named like a listing must not be joined into
   // junk, and the deletion would take it, so the run ends here with nothing replaced.
   void Inspect(const std::string& name, platform::File& listing) override {
-    const std::span<char> head = ListingReadBuffer().first(kSignatureBytes);
+    const std::span<char> head = TheRunState().read_buffer().first(kSignatureBytes);
     Check(ReadHead(listing, head, &head_), site::kReadListing, name);
     RefuseForeignFormat({head.data(), head_}, site::kForeignListing, name);
   }
 
   platform::Error Fill(const NewListingFiles& files, build::ByteCount* size) override {
-    FileSource source(files.listing, {ListingReadBuffer().data(), head_});
+    RunState& run = TheRunState();
+    FileSource source(files.listing, {run.read_buffer().data(), head_});
     NewListingSink sink(files.new_listing);
     const JoinResult result =
-        JoinStream(source, ListingReadBuffer(), sink, ListingWriteBuffer(), flags_);
+        JoinStream(source, run.read_buffer(), sink, run.write_buffer(), flags_);
     const platform::Error flushed = sink.DrainFlushes();
     if (result.step == JoinStep::kRead) Check(result.error, site::kReadListing, files.name);
     if (result.step == JoinStep::kWrite) {
@@ -86,6 +87,15 @@ platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags, boo
   return identity;
 }
 
+void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name) {
+  if (const std::string_view kind = ForeignFormat(head); !kind.empty()) {
+    std::string reason = "appears to be ";
+    reason += kind;
+    reason += ", not a listing; nothing was replaced";
+    platform::RunError(platform::Error::Dos(platform::kInvalidFormat), where, name, reason);
+  }
+}
+
 // Out of line for BBSJOIN.EXE's code segment: inlined into its one caller it costs 30 bytes.
 [[gnu::noinline]] void RefuseForeignListings() {
   platform::DirSearch search;
@@ -97,11 +107,6 @@ platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags, boo
     Join({}).Inspect(name, listing);
   }
   // A failed search is the join's to report: its own search meets the same failure.
-}
-
-void ResetJoiner() {
-  DrainNewListingFlushes();
-  CloseNewListingFiles();
 }
 
 }  // namespace bbsjoin

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/file_identity.h"
+#include "platform/runerror.h"
 #include "rules/join.h"
 
 namespace bbsjoin {
@@ -17,13 +19,14 @@ namespace bbsjoin {
 platform::FileIdentity JoinEntries(const std::string& Name, JoinFlags flags,
                                    bool* ctrl_z_dropped = nullptr);
 
+// Ends the run with error 11 at `where` and "NAME: appears to be ..., not a listing; nothing
+// was replaced" when `head`, the first bytes of listing `name`, bears a binary format's
+// signature (ForeignFormat).
+void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name);
+
 // Reads the head of every listing of the current directory and ends the program, as JoinEntries
 // would and with the same report, at the first that bears a binary format's signature: so that
 // the dialogue stops before it writes any new listing.
 void RefuseForeignListings();
-
-// Closes both files JoinEntries may have left open when a failure ended it early (errors are
-// ignored), so that the next listing starts afresh.
-void ResetJoiner();
 
 }  // namespace bbsjoin

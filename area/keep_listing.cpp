@@ -5,9 +5,9 @@
 #include <span>
 
 #include "area/check.h"
-#include "area/listing_buffers.h"
 #include "area/new_listing.h"
 #include "area/new_listing_sink.h"
+#include "area/run_state.h"
 #include "area/sites.h"
 #include "platform/file.h"
 
@@ -28,8 +28,9 @@ class Copy : public NewListingStep {
   platform::Error Fill(const NewListingFiles& files, build::ByteCount* size) override {
     // Read into the read and the write buffer by turns, each block stored behind the reading
     // of the next, with flushes along the way, as the join stores its blocks.
-    const std::span<char> read = ListingReadBuffer();
-    const std::span<char> blocks[2] = {read, ListingWriteBuffer().first(read.size())};
+    RunState& run = TheRunState();
+    const std::span<char> read = run.read_buffer();
+    const std::span<char> blocks[2] = {read, run.write_buffer().first(read.size())};
     NewListingSink sink(files.new_listing);
     build::ByteCount copied = 0;
     platform::Error read_error;
@@ -64,11 +65,6 @@ class Copy : public NewListingStep {
 platform::FileIdentity KeepListing(const std::string& Name, std::string_view line_end) {
   Copy copy(line_end);
   return MakeNewListing(Name, kKeepSites, copy);
-}
-
-void ResetKeepListing() {
-  DrainNewListingFlushes();
-  CloseNewListingFiles();
 }
 
 }  // namespace bbsjoin

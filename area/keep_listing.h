@@ -12,11 +12,7 @@ namespace bbsjoin {
 // (never through a symbolic link, the old listing's permissions, flushed to disk), with
 // `line_end` after the copy, and returns the identity of what was copied. A failed file
 // operation goes through platform::RunError; files left open then are closed by the next call, or
-// by ResetKeepListing.
+// by RunState::Reset.
 platform::FileIdentity KeepListing(const std::string& Name, std::string_view line_end = {});
-
-// Closes the files a failed KeepListing left open (errors are ignored): on Windows an open
-// file stops the command processor from deleting or renaming it.
-void ResetKeepListing();
 
 }  // namespace bbsjoin

@@ -6,8 +6,8 @@
 
 #include "area/check.h"
 #include "area/file_source.h"
-#include "area/listing_buffers.h"
 #include "area/new_listing.h"
+#include "area/run_state.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
 #include "platform/file.h"
@@ -16,18 +16,18 @@ namespace bbsjoin {
 
 namespace {
 
-platform::File Listing;
-platform::File LeftOver;
-
-// Compares what it is given with the left-over's bytes, read in small blocks: the listing
-// buffers are the join's, and a left-over is met only after a run was cut short.
+// Compares what it is given with the left-over's bytes (the run state's new listing), read in
+// small blocks: the listing buffers are the join's, and a left-over is met only after a run was
+// cut short.
 class PrefixSink : public ByteSink {
  public:
   platform::Error Write(const char* data, std::size_t n) override {
     char block[256];
     while (n != 0 && matches && !ended) {
       std::size_t got = 0;
-      if (platform::Error e = LeftOver.Read(block, std::min(n, sizeof block), &got); !e.ok()) {
+      if (platform::Error e =
+              TheRunState().new_listing.Read(block, std::min(n, sizeof block), &got);
+          !e.ok()) {
         return e;
       }
       ended = got == 0;
@@ -45,22 +45,26 @@ class PrefixSink : public ByteSink {
 
 bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan) {
   const std::string new_name = NewListingName(name);
-  CloseComparedFiles();
-  Check(Listing.OpenRead(name), site::kCompareOpenListing, name);
-  Check(LeftOver.OpenRead(new_name), site::kCompareOpenNewListing, new_name);
+  RunState& run = TheRunState();
+  platform::File& listing = run.listing;
+  platform::File& left_over = run.new_listing;
+  (void)listing.Close();
+  (void)left_over.Close();
+  Check(listing.OpenRead(name), site::kCompareOpenListing, name);
+  Check(left_over.OpenRead(new_name), site::kCompareOpenNewListing, new_name);
   PrefixSink sink;
   if (plan.action == ListingAction::kJoin) {
-    FileSource source(Listing);
+    FileSource source(listing);
     const JoinResult result =
-        JoinStream(source, ListingReadBuffer(), sink, ListingWriteBuffer(), plan.flags);
+        JoinStream(source, run.read_buffer(), sink, run.write_buffer(), plan.flags);
     Check(
         result.error,
         result.step == JoinStep::kWrite ? site::kCompareReadNewListing : site::kCompareReadListing,
         result.step == JoinStep::kWrite ? new_name : name);
   } else {
-    const std::span<char> buf = ListingReadBuffer();
+    const std::span<char> buf = run.read_buffer();
     for (std::size_t got = 1; got != 0;) {
-      Check(Listing.Read(buf.data(), buf.size(), &got), site::kCompareReadListing, name);
+      Check(listing.Read(buf.data(), buf.size(), &got), site::kCompareReadListing, name);
       Check(sink.Write(buf.data(), got), site::kCompareReadNewListing, new_name);
     }
     if (plan.action == ListingAction::kAddLineEnd) {
@@ -71,9 +75,10 @@ bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan) {
   char past = 0;
   std::size_t got = 0;
   if (sink.matches && !sink.ended) {
-    Check(LeftOver.Read(&past, 1, &got), site::kCompareReadNewListing, new_name);
+    Check(left_over.Read(&past, 1, &got), site::kCompareReadNewListing, new_name);
   }
-  CloseComparedFiles();
+  (void)listing.Close();
+  (void)left_over.Close();
   return sink.matches && got == 0;
 }
 
@@ -100,11 +105,6 @@ void RefuseToOverwriteOnlyCopies(AreaHandler& handler) {
     platform::RunError(platform::Error::Dos(platform::kAccessDenied), site::kLeftOverNewListing,
                        NewListingName(name), reason);
   }
-}
-
-void CloseComparedFiles() {
-  (void)Listing.Close();
-  (void)LeftOver.Close();
 }
 
 }  // namespace bbsjoin

@@ -10,16 +10,13 @@
 namespace bbsjoin {
 
 // Whether the bytes of "_" + `name` are a prefix of what `plan` writes for listing `name` now
-// (the whole of it included): all an interrupted join of that listing can have left. A failed
-// open or read goes through platform::RunError.
+// (the whole of it included): all an interrupted join of that listing can have left, read
+// through the run state's files. A failed open or read goes through platform::RunError.
 bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan);
 
 // Ends the run with the failure report, before anything is written, when a new listing of the
 // current directory stands beside its listing and is not LeftOverIsPrefix of that listing as
 // `handler` plans it.
 void RefuseToOverwriteOnlyCopies(AreaHandler& handler);
-
-// Closes the files a failed LeftOverIsPrefix left open (errors are ignored).
-void CloseComparedFiles();
 
 }  // namespace bbsjoin

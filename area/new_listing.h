@@ -57,13 +57,9 @@ std::string NewListingName(std::string_view name);
 // first read, so that a write while it is read counts as a change when it is looked at again),
 // lets `step` inspect it, creates the new listing (never through a symbolic link, with the old
 // listing's permissions), lets `step` fill it, closes the listing, flushes the new listing to
-// stable storage and closes it. Returns the identity of what was read. Files a failure left
-// open are closed by the next call, or by CloseNewListingFiles.
+// stable storage and closes it, all through the run state's files. Returns the identity of what
+// was read. Files a failure left open are closed by the next call, or by RunState::Reset.
 platform::FileIdentity MakeNewListing(const std::string& name, const NewListingSites& sites,
                                       NewListingStep& step);
-
-// Closes the files a failed MakeNewListing left open (errors are ignored): on Windows an open
-// file stops the command processor from deleting or renaming it.
-void CloseNewListingFiles();
 
 }  // namespace bbsjoin

@@ -20,8 +20,8 @@ set(BBSJOIN_RULES_SOURCES rules/join.cpp rules/line_reader.cpp rules/line_rules.
 set(BBSJOIN_RULES_REFERENCE_SOURCES rules/reference_join.cpp)
 set(BBSJOIN_AREA_SOURCES area/area.cpp area/change_check.cpp area/complete.cpp
   area/file_source.cpp area/join_entries.cpp area/keep_listing.cpp area/left_over.cpp
-  area/listing_buffers.cpp area/new_listing.cpp area/new_listing_sink.cpp area/replace.cpp
-  area/run_lock.cpp)
+  area/new_listing.cpp area/new_listing_sink.cpp area/replace.cpp
+  area/run_lock.cpp area/run_state.cpp)
 set(BBSJOIN_FRONT_SOURCES front/batch.cpp front/batch_area.cpp front/batch_log.cpp
   front/batch_plan.cpp front/batch_walk.cpp front/options.cpp front/run.cpp)
 # The dry run's look at the entries a join changes (whole lines wrapped at the terminal's width
@@ -65,7 +65,8 @@ set(BBSJOIN_MSDOS_PURE_SOURCES platform/msdos/decisions.cpp)
 set(BBSJOIN_MSDOS_SOURCES ${BBSJOIN_MSDOS_PURE_SOURCES} platform/msdos/batch_signals.cpp
   platform/msdos/console.cpp platform/msdos/display.cpp platform/msdos/dir_lock.cpp platform/msdos/dir_search.cpp
   platform/msdos/directory.cpp platform/msdos/environment.cpp platform/msdos/error.cpp
-  platform/msdos/exec.cpp platform/msdos/file.cpp platform/msdos/file_identity.cpp
+  platform/msdos/exec.cpp platform/msdos/file.cpp platform/msdos/file_blocks.cpp
+  platform/msdos/file_identity.cpp
   platform/msdos/guarded_step.cpp platform/msdos/rename.cpp platform/msdos/run_log.cpp
   platform/msdos/services.cpp
   platform/msdos/write_all.cpp platform/msdos/write_behind.cpp)
@@ -83,6 +84,7 @@ set(BBSJOIN_MSDOS_RUNTIME_EXTRA_SOURCES platform/msdos/runtime/libc.cpp
 set(BBSJOIN_UNIT_TESTS strutil/strutil_test.cpp kernels/line_scan_test.cpp rules/join_test.cpp
   rules/line_rules_test.cpp rules/listing_kind_test.cpp rules/survey_test.cpp area/change_check_test.cpp
   area/complete_test.cpp area/file_source_test.cpp area/left_over_test.cpp area/replace_test.cpp
+  area/run_state_test.cpp
   front/batch_test.cpp front/options_test.cpp platform/dir_search_test.cpp
   platform/environment_test.cpp platform/error_test.cpp platform/exec_test.cpp
   platform/display_test.cpp platform/guarded_step_test.cpp platform/out_of_memory_test.cpp

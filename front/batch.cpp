@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "area/area.h"
+#include "area/run_state.h"
 #include "area/sites.h"
 #include "front/batch_area.h"
 #include "front/batch_log.h"
@@ -73,8 +74,7 @@ namespace bbsjoin {
     if (const std::optional<platform::StepFailure> failure = platform::RunGuarded(work)) {
       // A listing put in place stays there, whatever failed afterwards.
       totals.completed += area.completed;
-      ResetArea();
-      CloseSurveyedListing();
+      TheRunState().Reset();
       const std::string subject = failure->subject == path || failure->subject == "."
                                       ? path
                                       : ChildPath(path, failure->subject);

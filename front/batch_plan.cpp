@@ -7,7 +7,8 @@
 
 #include "area/check.h"
 #include "area/file_source.h"
-#include "area/listing_buffers.h"
+#include "area/join_entries.h"
+#include "area/run_state.h"
 #include "area/sites.h"
 #include "base/build_settings.h"
 #include "front/entry_preview.h"
@@ -21,7 +22,14 @@ namespace bbsjoin {
 
 namespace {
 
-platform::File SurveyFile;
+// Opens listing `name` for a survey or a dry run, in the run state's listing: a failed step's
+// reset closes it.
+platform::File& OpenSurveyed(const std::string& name) {
+  platform::File& file = TheRunState().listing;
+  (void)file.Close();
+  Check(file.OpenRead(name), site::kSurveyOpenListing, name);
+  return file;
+}
 
 // Counts the joined bytes.
 class CountingBytes : public ByteSink {
@@ -97,20 +105,18 @@ std::string SeparatorCounts(const ListingSurvey& survey) {
 // Out of line for BBSJOIN.EXE's code segment: inlined into its callers it costs 110 bytes.
 [[gnu::noinline]] void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line,
                                         void* context) {
-  (void)SurveyFile.Close();
-  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
-  FileSource source(SurveyFile);
-  Check(ReadLineHeads(source, ListingReadBuffer(), cap, line, context), site::kSurveyReadListing,
-        name);
-  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+  platform::File& file = OpenSurveyed(name);
+  FileSource source(file);
+  Check(ReadLineHeads(source, TheRunState().read_buffer(), cap, line, context),
+        site::kSurveyReadListing, name);
+  Check(file.Close(), site::kSurveyCloseListing, name);
 }
 
 void ReadListingPieces(const std::string& name, LinePieceFn piece, void* context) {
-  (void)SurveyFile.Close();
-  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  platform::File& file = OpenSurveyed(name);
   {
-    FileSource source(SurveyFile);
-    LineReader lines(source, ListingReadBuffer());
+    FileSource source(file);
+    LineReader lines(source, TheRunState().read_buffer());
     LineReader::Piece got;
     for (bool more = true;;) {
       Check(lines.Next(&got, &more), site::kSurveyReadListing, name);
@@ -120,32 +126,29 @@ void ReadListingPieces(const std::string& name, LinePieceFn piece, void* context
       }
     }
   }
-  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+  Check(file.Close(), site::kSurveyCloseListing, name);
 }
 
 bool JoinInto(const std::string& name, JoinFlags flags, ByteSink* sink, JoinObserver* observer) {
-  (void)SurveyFile.Close();
-  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
-  FileSource source(SurveyFile);
-  const JoinResult result =
-      JoinStream(source, ListingReadBuffer(), *sink, ListingWriteBuffer(), flags, observer);
+  platform::File& file = OpenSurveyed(name);
+  FileSource source(file);
+  const JoinResult result = JoinStream(source, TheRunState().read_buffer(), *sink,
+                                       TheRunState().write_buffer(), flags, observer);
   Check(result.error, site::kSurveyReadListing, name);
-  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+  Check(file.Close(), site::kSurveyCloseListing, name);
   return result.ctrl_z_dropped;
 }
 
 ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool whole) {
-  (void)SurveyFile.Close();
-  Check(SurveyFile.OpenRead(name), site::kSurveyOpenListing, name);
+  platform::File& file = OpenSurveyed(name);
   SurveyScanner scanner(strip_hyphens, whole);
-  const std::span<char> buf = ListingReadBuffer();
+  const std::span<char> buf = TheRunState().read_buffer();
   // The head first, to tell a binary file that bears a listing's name before it is planned:
   // the same check, and the same failure, as the join's own.
   std::size_t head = 0;
   for (;;) {
     std::size_t got = 0;
-    Check(SurveyFile.Read(buf.data() + head, buf.size() - head, &got), site::kSurveyReadListing,
-          name);
+    Check(file.Read(buf.data() + head, buf.size() - head, &got), site::kSurveyReadListing, name);
     head += got;
     if (got == 0 || head >= kSignatureBytes) break;
   }
@@ -153,10 +156,10 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool wh
                       name);
   scanner.Feed({buf.data(), head});
   for (std::size_t got = head; got != 0 && (whole || !scanner.Settled());) {
-    Check(SurveyFile.Read(buf.data(), buf.size(), &got), site::kSurveyReadListing, name);
+    Check(file.Read(buf.data(), buf.size(), &got), site::kSurveyReadListing, name);
     scanner.Feed({buf.data(), got});
   }
-  Check(SurveyFile.Close(), site::kSurveyCloseListing, name);
+  Check(file.Close(), site::kSurveyCloseListing, name);
   const ListingSurvey survey = scanner.Finish();
   // Joined, such a file (a packing list, every line indented) would become one long line; and
   // it cannot be skipped, since the deletion would take it.
@@ -287,10 +290,6 @@ void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
   }
   line += ')';
   out.Line(line);
-}
-
-void CloseSurveyedListing() {
-  (void)SurveyFile.Close();
 }
 
 }  // namespace bbsjoin

@@ -82,7 +82,4 @@ void ReadListingLines(const std::string& name, std::size_t cap, LineHeadFn line,
 using LinePieceFn = bool (*)(void* context, const char* p, std::size_t n, bool ends_line);
 void ReadListingPieces(const std::string& name, LinePieceFn piece, void* context);
 
-// Closes the listing a failed survey or dry run left open (errors are ignored).
-void CloseSurveyedListing();
-
 }  // namespace bbsjoin

@@ -58,3 +58,11 @@ int DosErrorFromWin32(unsigned long code) {
 }
 
 }  // namespace platform
+
+base::Error base::Error::FromErrno(int errnum) {
+  return Error(platform::DosErrorFromErrno(errnum), errnum);
+}
+
+base::Error base::Error::FromWin32(unsigned long code) {
+  return Error(platform::DosErrorFromWin32(code), 0, code);
+}

@@ -1,11 +1,8 @@
-// The program's own error value: a DOS error number, with the system's error behind it (an
-// errno value, or on Windows a Win32 error code).
+// The DOS error numbers the program reports, and the maps from a system's errors to them; the
+// error value itself is base::Error, which every layer carries.
 #pragma once
 
-#include <string>
-#include <type_traits>
-
-#include "base/build_settings.h"
+#include "base/error.h"
 
 namespace platform {
 
@@ -43,51 +40,8 @@ int DosErrorFromErrno(int errnum);
 // kGeneralFailure; 0 maps to 0.
 int DosErrorFromWin32(unsigned long code);
 
-// Result of a platform call: success, or a DOS error number plus the errno that caused it.
-class Error {
- public:
-  constexpr Error() = default;
-
-  // The error for errno value `errnum`, numbered through DosErrorFromErrno.
-  static Error FromErrno(int errnum) { return Error(DosErrorFromErrno(errnum), errnum); }
-  // The error for the errno value current at the call.
-  static Error LastErrno();
-  // The error for Win32 error code `code`, numbered through DosErrorFromWin32.
-  static Error FromWin32(unsigned long code) { return Error(DosErrorFromWin32(code), 0, code); }
-  // An error of the program's own, with DOS error number `code` and no errno behind it.
-  static constexpr Error Dos(int code) { return Error(code, 0); }
-
-  bool ok() const { return code_ == 0; }
-  // The DOS error number; 0 on success.
-  int code() const { return code_; }
-  // The errno behind the error, 0 when none.
-  int sys_errno() const { return system_.errnum(); }
-  // The Win32 error code behind the error, 0 when none.
-  unsigned long win32_code() const { return system_.win32(); }
-  // The system's text for the error, for a line a user can act on.
-  std::string Reason() const;
-
- private:
-  // The system's error behind the DOS number. MS-DOS has none beyond the number, and there an
-  // error that is the number alone fits a register as a return value.
-  struct SystemError {
-    constexpr SystemError(int errnum, unsigned long win32) : errnum_(errnum), win32_(win32) {}
-    int errnum() const { return errnum_; }
-    unsigned long win32() const { return win32_; }
-    int errnum_;
-    unsigned long win32_;
-  };
-  struct NoSystemError {
-    constexpr NoSystemError(int, unsigned long) {}
-    int errnum() const { return 0; }
-    unsigned long win32() const { return 0; }
-  };
-
-  constexpr Error(int code, int errnum, unsigned long win32 = 0)
-      : code_(code), system_(errnum, win32) {}
-  int code_ = 0;
-  [[no_unique_address]] std::conditional_t<build::kSmallSegment, NoSystemError, SystemError>
-      system_{0, 0};
-};
+// The error value of every platform call (base/error.h): its factories and Reason are defined
+// here and on each system's side.
+using Error = base::Error;
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/build_settings.h"
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace bbsjoin {
 
@@ -16,9 +16,9 @@ namespace bbsjoin {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual platform::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
-  virtual platform::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
-                                 std::size_t* got) = 0;
+  virtual base::Error Read(char* buf, std::size_t cap, std::size_t* got) = 0;
+  virtual base::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
+                             std::size_t* got) = 0;
 };
 
 // Where joined bytes go. Write stores all `n` bytes or fails; a sink may store them in the
@@ -27,8 +27,8 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual platform::Error Write(const char* data, std::size_t n) = 0;
-  virtual platform::Error Finish() { return platform::Error(); }
+  virtual base::Error Write(const char* data, std::size_t n) = 0;
+  virtual base::Error Finish() { return base::Error(); }
 };
 
 }  // namespace bbsjoin

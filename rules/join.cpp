@@ -31,30 +31,30 @@ class OutBuffer {
 
   // Put and PutByte are inline where there is room, and call out only to flush: on MS-DOS a
   // call with its saved registers costs more than the copy of a line.
-  [[gnu::always_inline]] platform::Error Put(const char* text, std::size_t n) {
+  [[gnu::always_inline]] base::Error Put(const char* text, std::size_t n) {
     if (n > buf_.size() - used_) return PutPastEnd(text, n);
     std::memcpy(buf_.data() + used_, text, n);
     used_ += n;
-    return platform::Error();
+    return base::Error();
   }
 
-  [[gnu::always_inline]] platform::Error PutByte(char c) {
+  [[gnu::always_inline]] base::Error PutByte(char c) {
     if (used_ == buf_.size()) return PutByteAfterFlush(c);
     buf_[used_++] = c;
-    return platform::Error();
+    return base::Error();
   }
 
-  platform::Error PutBlanks(Count n) {
+  base::Error PutBlanks(Count n) {
     while (n > 0) {
       if (used_ == buf_.size()) {
-        if (platform::Error e = Flush(); !e.ok()) return e;
+        if (base::Error e = Flush(); !e.ok()) return e;
       }
       const std::size_t part = static_cast<std::size_t>(std::min<Count>(n, Room()));
       std::memset(buf_.data() + used_, kBlank, part);
       used_ += part;
       n -= part;
     }
-    return platform::Error();
+    return base::Error();
   }
 
   // Free space at the end of the buffer, for a caller that fills it in place; Flush first
@@ -69,13 +69,13 @@ class OutBuffer {
   // How many bytes have been put in all.
   Count Offset() const { return handed_ + used_; }
 
-  platform::Error Flush() {
-    if (used_ == 0) return platform::Error();
+  base::Error Flush() {
+    if (used_ == 0) return base::Error();
     std::size_t n = used_;
     used_ = 0;
     flushed_ = true;
     handed_ += n;
-    platform::Error e = sink_.Write(buf_.data(), n);
+    base::Error e = sink_.Write(buf_.data(), n);
     std::swap(buf_, other_);
     // A buffer too small to halve is filled again at once: its bytes must be stored first.
     if (e.ok() && buf_.data() == other_.data()) e = sink_.Finish();
@@ -83,25 +83,25 @@ class OutBuffer {
   }
 
  private:
-  [[gnu::noinline]] platform::Error PutPastEnd(const char* text, std::size_t n) {
-    if (platform::Error e = Flush(); !e.ok()) return e;
+  [[gnu::noinline]] base::Error PutPastEnd(const char* text, std::size_t n) {
+    if (base::Error e = Flush(); !e.ok()) return e;
     // Text that would not fit an empty buffer goes straight through, and must be stored
     // before the read buffer that holds it is filled again.
     if (n >= buf_.size()) {
       flushed_ = true;
       handed_ += n;
-      if (platform::Error e = sink_.Write(text, n); !e.ok()) return e;
+      if (base::Error e = sink_.Write(text, n); !e.ok()) return e;
       return sink_.Finish();
     }
     std::memcpy(buf_.data() + used_, text, n);
     used_ += n;
-    return platform::Error();
+    return base::Error();
   }
 
-  [[gnu::noinline]] platform::Error PutByteAfterFlush(char c) {
-    if (platform::Error e = Flush(); !e.ok()) return e;
+  [[gnu::noinline]] base::Error PutByteAfterFlush(char c) {
+    if (base::Error e = Flush(); !e.ok()) return e;
     buf_[used_++] = c;
-    return platform::Error();
+    return base::Error();
   }
 
   ByteSink& sink_;
@@ -140,12 +140,11 @@ class Joiner {
       if (state_ == State::kLineStart) WholeLines();
       LineReader::Piece piece;
       bool more = false;
-      if (platform::Error e = lines_.Next(&piece, &more); !e.ok()) return {e, JoinStep::kRead};
+      if (base::Error e = lines_.Next(&piece, &more); !e.ok()) return {e, JoinStep::kRead};
       if (!more) break;
       // Where code must be small, a line the whole-line loop left goes the segment way too.
       if (!build::kSmallSegment && piece.ends_line && state_ == State::kLineStart) {
-        if (platform::Error e = WholeLine(piece.p, piece.stop); !e.ok())
-          return {e, JoinStep::kWrite};
+        if (base::Error e = WholeLine(piece.p, piece.stop); !e.ok()) return {e, JoinStep::kWrite};
         continue;
       }
       if (JoinResult r = Segment(piece.p, piece.stop); !r.ok()) return r;
@@ -159,7 +158,7 @@ class Joiner {
     }
     // The last line keeps its hyphen, and ends too, so that a line appended later stands on a
     // line of its own.
-    platform::Error e = ResolveHyphen(false);
+    base::Error e = ResolveHyphen(false);
     if (e.ok() && out_.wrote()) e = out_.Put(kLineEnd.data(), kLineEnd.size());
     if (!e.ok()) return {e, JoinStep::kWrite};
     Begins(out_.Offset(), false);
@@ -255,22 +254,22 @@ class Joiner {
 
   // Joins a line that lies whole in the buffer, [p, stop) without its line end: the same rules
   // as Segment and EndLine, taken in one go with nothing carried over. Most lines come here.
-  platform::Error WholeLine(const char* p, const char* stop) {
-    platform::Error e = WholeLineText(p, stop);
+  base::Error WholeLine(const char* p, const char* stop) {
+    base::Error e = WholeLineText(p, stop);
     ++line_;
     return e;
   }
 
-  platform::Error WholeLineText(const char* p, const char* stop) {
+  base::Error WholeLineText(const char* p, const char* stop) {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
     const LineKind kind =
         KindOf(q > p ? *p : kBlank, static_cast<std::size_t>(q - p), flags_.strip_hyphens);
-    if (platform::Error e = ResolveHyphen(Continues(kind)); !e.ok()) return e;
-    if (kind == LineKind::kLoneHyphen) return platform::Error();
+    if (base::Error e = ResolveHyphen(Continues(kind)); !e.ok()) return e;
+    if (kind == LineKind::kLoneHyphen) return base::Error();
     if (kind == LineKind::kEntry) {
       if (out_.wrote()) {
-        if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
+        if (base::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
       }
       seen_entry_ = true;
       Begins(out_.Offset(), false);
@@ -278,8 +277,8 @@ class Joiner {
     }
     const Piece piece = ContinuationPiece(p, q, DropsWord());
     if (!seen_entry_) {
-      if (platform::Error e = OpenHeader(); !e.ok()) return e;
-      if (piece.kind == Piece::kBlankOnly && !header_text_) return platform::Error();
+      if (base::Error e = OpenHeader(); !e.ok()) return e;
+      if (piece.kind == Piece::kBlankOnly && !header_text_) return base::Error();
     }
     if (piece.kind == Piece::kBlankOnly) return out_.PutByte(kBlank);
     return PutText(piece.from, q);
@@ -287,31 +286,31 @@ class Joiner {
 
   // Writes a line's piece [from, q) by the hyphen rule: a final hyphen is held for the next
   // line to decide, any other text gets its joining blank.
-  platform::Error PutText(const char* from, const char* q) {
+  base::Error PutText(const char* from, const char* q) {
     const bool hold = EndsInHyphen(from, q, flags_.strip_hyphens);
     const char* text_end = hold ? q - 1 : q;
     if (text_end > from) {
       if (!seen_entry_) header_text_ = true;
-      if (platform::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok())
+      if (base::Error e = out_.Put(from, static_cast<std::size_t>(text_end - from)); !e.ok())
         return e;
     }
     pending_hyphen_ = hold;
-    return hold ? platform::Error() : out_.PutByte(kBlank);
+    return hold ? base::Error() : out_.PutByte(kBlank);
   }
 
   // The hyphen held at the end of the line before goes when this line continues the entry;
   // otherwise it is written, with the usual blank.
-  platform::Error ResolveHyphen(bool continues) {
-    if (!pending_hyphen_) return platform::Error();
+  base::Error ResolveHyphen(bool continues) {
+    if (!pending_hyphen_) return base::Error();
     pending_hyphen_ = false;
-    if (continues) return platform::Error();
-    if (platform::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
+    if (continues) return base::Error();
+    if (base::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
     return out_.PutByte(kBlank);
   }
 
   // The header's line begins with one blank, so that it still reads as a comment line.
-  platform::Error OpenHeader() {
-    if (header_open_) return platform::Error();
+  base::Error OpenHeader() {
+    if (header_open_) return base::Error();
     header_open_ = true;
     Begins(out_.Offset(), true);
     return out_.PutByte(kBlank);
@@ -330,7 +329,7 @@ class Joiner {
         }
         pending_hyphen_ = false;  // a continuation line: the hyphen before glues it on
         if (!seen_entry_) {
-          if (platform::Error e = OpenHeader(); !e.ok()) return {e, JoinStep::kWrite};
+          if (base::Error e = OpenHeader(); !e.ok()) return {e, JoinStep::kWrite};
         }
         state_ = State::kLead;
         [[fallthrough]];
@@ -367,7 +366,7 @@ class Joiner {
       case State::kText:
         break;
     }
-    if (platform::Error e = Text(p, stop); !e.ok()) return {e, JoinStep::kWrite};
+    if (base::Error e = Text(p, stop); !e.ok()) return {e, JoinStep::kWrite};
     return {};
   }
 
@@ -379,45 +378,44 @@ class Joiner {
 
   // Passes on text of a line in kText. Its trailing blanks and, when hyphens are stripped, a
   // final hyphen are held back until more text shows that they are not the line's last.
-  platform::Error Text(const char* p, const char* stop) {
+  base::Error Text(const char* p, const char* stop) {
     const char* q = stop;
     while (q > p && q[-1] == kBlank) --q;
     if (q == p) {
       held_blanks_ += static_cast<Count>(stop - p);
-      return platform::Error();
+      return base::Error();
     }
     const bool hold = EndsInHyphen(p, q, flags_.strip_hyphens);
     const char* text_end = hold ? q - 1 : q;
     if (held_hyphen_ || held_blanks_ > 0 || text_end > p) {
-      if (platform::Error e = Start(); !e.ok()) return e;
+      if (base::Error e = Start(); !e.ok()) return e;
       if (held_hyphen_) {
-        if (platform::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
+        if (base::Error e = out_.PutByte(kHyphen); !e.ok()) return e;
       }
-      if (platform::Error e = out_.PutBlanks(held_blanks_); !e.ok()) return e;
-      if (platform::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok())
-        return e;
+      if (base::Error e = out_.PutBlanks(held_blanks_); !e.ok()) return e;
+      if (base::Error e = out_.Put(p, static_cast<std::size_t>(text_end - p)); !e.ok()) return e;
     }
     held_hyphen_ = hold;
     held_blanks_ = static_cast<Count>(stop - q);
-    return platform::Error();
+    return base::Error();
   }
 
   // The line is known to write its text: an entry line first settles the hyphen before it and
   // ends the entry before it.
-  platform::Error Start() {
-    if (started_) return platform::Error();
+  base::Error Start() {
+    if (started_) return base::Error();
     started_ = true;
     if (kind_ != Kind::kEntry) {
       if (!seen_entry_) header_text_ = true;
-      return platform::Error();
+      return base::Error();
     }
     seen_entry_ = true;
-    if (platform::Error e = ResolveHyphen(false); !e.ok()) return e;
+    if (base::Error e = ResolveHyphen(false); !e.ok()) return e;
     if (out_.wrote()) {
-      if (platform::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
+      if (base::Error e = out_.Put(kLineEnd.data(), kLineEnd.size()); !e.ok()) return e;
     }
     Begins(out_.Offset(), false);
-    return platform::Error();
+    return base::Error();
   }
 
   // Writes what the line still owes at its end, and readies the next line.
@@ -427,7 +425,7 @@ class Joiner {
     state_ = State::kLineStart;
     held_hyphen_ = false;
     held_blanks_ = 0;
-    platform::Error e;
+    base::Error e;
     switch (state) {
       case State::kLineStart:  // an empty line: it continues the entry
         pending_hyphen_ = false;
@@ -476,7 +474,7 @@ class Joiner {
   JoinResult PutWord(Count n) {
     const bool whole = word_end_ - word_offset_ == word_size_;  // no Ctrl-Z inside
     if (const char* word = whole ? lines_.Find(word_offset_, n) : nullptr) {
-      if (platform::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
+      if (base::Error e = out_.Put(word, static_cast<std::size_t>(n)); !e.ok()) {
         return {e, JoinStep::kWrite};
       }
       return {};
@@ -484,15 +482,15 @@ class Joiner {
     Count offset = word_offset_;
     while (n > 0) {
       if (out_.Room() == 0) {
-        if (platform::Error e = out_.Flush(); !e.ok()) return {e, JoinStep::kWrite};
+        if (base::Error e = out_.Flush(); !e.ok()) return {e, JoinStep::kWrite};
       }
       const std::size_t want = static_cast<std::size_t>(std::min<Count>(n, out_.Room()));
       std::size_t got = 0;
-      if (platform::Error e = lines_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
+      if (base::Error e = lines_.ReadAt(offset, out_.Free(), want, &got); !e.ok()) {
         return {e, JoinStep::kRead};
       }
       // The listing has shrunk under us since the word was read.
-      if (got == 0) return {platform::Error::FromErrno(EIO), JoinStep::kRead};
+      if (got == 0) return {base::Error::FromErrno(EIO), JoinStep::kRead};
       offset += got;
       char* const from = out_.Free();
       const std::size_t kept =
@@ -526,26 +524,26 @@ class Joiner {
 
 }  // namespace
 
-platform::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
+base::Error MemorySource::Read(char* buf, std::size_t cap, std::size_t* got) {
   *got = std::min({cap, max_read_, text_.size() - pos_});
   std::memcpy(buf, text_.data() + pos_, *got);
   pos_ += *got;
-  return platform::Error();
+  return base::Error();
 }
 
-platform::Error MemorySource::ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
-                                     std::size_t* got) {
+base::Error MemorySource::ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
+                                 std::size_t* got) {
   const std::size_t from =
       static_cast<std::size_t>(std::min<build::ByteCount>(offset, text_.size()));
   *got = std::min({cap, max_read_, text_.size() - from});
   std::memcpy(buf, text_.data() + from, *got);
-  return platform::Error();
+  return base::Error();
 }
 
-platform::Error MemorySink::Write(const char* data, std::size_t n) {
+base::Error MemorySink::Write(const char* data, std::size_t n) {
   text.append(data, n);
   ++writes;
-  return platform::Error();
+  return base::Error();
 }
 
 JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
@@ -555,10 +553,10 @@ JoinResult JoinStream(ByteSource& in, std::span<char> in_buf, ByteSink& out,
   Joiner joiner(lines, writer, flags, observer);
   JoinResult result = joiner.Run();
   if (result.ok()) {
-    if (platform::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};
+    if (base::Error e = writer.Flush(); !e.ok()) result = {e, JoinStep::kWrite};
   }
   // The caller gets its buffers back with nothing still being written from them.
-  if (platform::Error e = out.Finish(); result.ok() && !e.ok()) result = {e, JoinStep::kWrite};
+  if (base::Error e = out.Finish(); result.ok() && !e.ok()) result = {e, JoinStep::kWrite};
   return result;
 }
 

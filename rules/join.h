@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/build_settings.h"
-#include "platform/error.h"
+#include "base/error.h"
 #include "rules/byte_source.h"
 #include "rules/line_rules.h"
 
@@ -20,9 +20,9 @@ class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view text, std::size_t max_read = SIZE_MAX)
       : text_(text), max_read_(max_read) {}
-  platform::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
-  platform::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
-                         std::size_t* got) override;
+  base::Error Read(char* buf, std::size_t cap, std::size_t* got) override;
+  base::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap,
+                     std::size_t* got) override;
 
  private:
   std::string_view text_;
@@ -33,7 +33,7 @@ class MemorySource : public ByteSource {
 // A sink that keeps everything written to it, in `text`, counting the Writes.
 class MemorySink : public ByteSink {
  public:
-  platform::Error Write(const char* data, std::size_t n) override;
+  base::Error Write(const char* data, std::size_t n) override;
 
   std::string text;
   int writes = 0;
@@ -43,7 +43,7 @@ class MemorySink : public ByteSink {
 enum class JoinStep { kNone, kRead, kWrite };
 
 struct JoinResult {
-  platform::Error error;
+  base::Error error;
   JoinStep step = JoinStep::kNone;
   bool ctrl_z_dropped = false;  // a Ctrl-Z with text behind it was dropped
   bool ok() const { return error.ok(); }

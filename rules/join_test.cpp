@@ -200,18 +200,22 @@ TEST(JoinStreamTest, TinyBuffersGiveTheSameBytes) {
   }
 }
 
+// Two DOS error numbers that the join must hand back as they came.
+constexpr int kReadFailure = 161;
+constexpr int kWriteFailure = 101;
+
 class FailingSource : public ByteSource {
  public:
-  platform::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
+  base::Error Read(char* buf, std::size_t cap, std::size_t* got) override {
     if (calls_++ == 0) {
       *got = std::min<std::size_t>(cap, 4);
       std::copy_n("A x\r", *got, buf);
-      return platform::Error();
+      return base::Error();
     }
-    return platform::Error::FromErrno(EIO);
+    return base::Error::Dos(kReadFailure);
   }
-  platform::Error ReadAt(std::uint64_t, char*, std::size_t, std::size_t*) override {
-    return platform::Error::FromErrno(EIO);
+  base::Error ReadAt(std::uint64_t, char*, std::size_t, std::size_t*) override {
+    return base::Error::Dos(kReadFailure);
   }
 
  private:
@@ -220,9 +224,7 @@ class FailingSource : public ByteSource {
 
 class FullSink : public ByteSink {
  public:
-  platform::Error Write(const char*, std::size_t) override {
-    return platform::Error::FromErrno(ENOSPC);
-  }
+  base::Error Write(const char*, std::size_t) override { return base::Error::Dos(kWriteFailure); }
 };
 
 TEST(JoinStreamTest, FailuresNameTheirSide) {
@@ -231,13 +233,13 @@ TEST(JoinStreamTest, FailuresNameTheirSide) {
   FailingSource failing;
   JoinResult r = JoinStream(failing, in_buf, sink, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kRead);
-  EXPECT_EQ(r.error.code(), platform::kGeneralFailure);
+  EXPECT_EQ(r.error.code(), kReadFailure);
 
   MemorySource source("A x\r\nB y");
   FullSink full;
   r = JoinStream(source, in_buf, full, out_buf, kPlain);
   EXPECT_EQ(r.step, JoinStep::kWrite);
-  EXPECT_EQ(r.error.code(), platform::kDiskWrite);
+  EXPECT_EQ(r.error.code(), kWriteFailure);
 }
 
 // Output is handed over in whole halves of the write buffer, not line by line.
@@ -261,17 +263,17 @@ TEST(JoinStreamTest, WritesInHalfBufferBlocks) {
 // that the joiner leaves those bytes alone until then.
 class LaggingSink : public ByteSink {
  public:
-  platform::Error Write(const char* data, std::size_t n) override {
+  base::Error Write(const char* data, std::size_t n) override {
     Check();
     last_ = data;
     kept_.assign(data, n);
     text += kept_;
-    return platform::Error();
+    return base::Error();
   }
-  platform::Error Finish() override {
+  base::Error Finish() override {
     Check();
     last_ = nullptr;
-    return platform::Error();
+    return base::Error();
   }
   void Check() {
     if (last_ != nullptr) {

@@ -6,7 +6,7 @@
 
 namespace bbsjoin {
 
-platform::Error LineReader::Fill() {
+base::Error LineReader::Fill() {
   buf_offset_ += end_;
   pos_ = end_ = 0;
   std::size_t got = 0;
@@ -14,33 +14,33 @@ platform::Error LineReader::Fill() {
     const build::ByteCount behind = read_offset_ - buf_offset_;
     const std::size_t want =
         static_cast<std::size_t>(std::min<build::ByteCount>(behind, buf_.size()));
-    if (platform::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
+    if (base::Error e = in_.ReadAt(buf_offset_, buf_.data(), want, &got); !e.ok()) return e;
     // The source has shrunk under us since these bytes were read.
-    if (got == 0) return platform::Error::FromErrno(EIO);
+    if (got == 0) return base::Error::FromErrno(EIO);
   } else if (!source_ended_) {
-    if (platform::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
+    if (base::Error e = in_.Read(buf_.data(), buf_.size(), &got); !e.ok()) return e;
     read_offset_ += got;
     source_ended_ = got == 0;
   }
   end_ = got;
-  return platform::Error();
+  return base::Error();
 }
 
-platform::Error LineReader::Advance(bool* more) {
+base::Error LineReader::Advance(bool* more) {
   *more = false;
-  if (ended_) return platform::Error();
+  if (ended_) return base::Error();
   if (pos_ == end_) {
-    if (platform::Error e = Fill(); !e.ok()) return e;
+    if (base::Error e = Fill(); !e.ok()) return e;
     ended_ = pos_ == end_;
     *more = !ended_;
-    return platform::Error();
+    return base::Error();
   }
   const build::ByteCount z = OffsetOf(buf_.data() + pos_);
   *more = true;
   if (z < drop_until_) {
     dropped_ = true;
     ++pos_;
-    return platform::Error();
+    return base::Error();
   }
   for (;;) {
     const char* p = buf_.data() + pos_;
@@ -52,37 +52,37 @@ platform::Error LineReader::Advance(bool* more) {
         buf_offset_ = z;
         pos_ = end_ = 0;
       }
-      return platform::Error();
+      return base::Error();
     }
     pos_ = end_;
-    if (platform::Error e = Fill(); !e.ok()) return e;
+    if (base::Error e = Fill(); !e.ok()) return e;
     if (pos_ == end_) {
       ended_ = true;
       *more = false;
-      return platform::Error();
+      return base::Error();
     }
   }
 }
 
-platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
-                              void* context) {
+base::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
+                          void* context) {
   LineReader lines(in, buf);
   std::string head;
   std::uint32_t number = 1;
   for (;;) {
     LineReader::Piece piece;
     bool more = false;
-    if (platform::Error e = lines.Next(&piece, &more); !e.ok()) return e;
+    if (base::Error e = lines.Next(&piece, &more); !e.ok()) return e;
     if (!more) break;
     const std::size_t room = cap - std::min(cap, head.size());
     head.append(piece.p, std::min(static_cast<std::size_t>(piece.stop - piece.p), room));
     if (!piece.ends_line) continue;
-    if (!line(context, number++, head)) return platform::Error();
+    if (!line(context, number++, head)) return base::Error();
     head.clear();
   }
   // A last line without a line end is still a line.
   if (!head.empty()) line(context, number, head);
-  return platform::Error();
+  return base::Error();
 }
 
 }  // namespace bbsjoin

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/build_settings.h"
+#include "base/error.h"
 #include "kernels/line_scan.h"
-#include "platform/error.h"
 #include "rules/byte_source.h"
 #include "rules/line_rules.h"
 
@@ -33,10 +33,10 @@ class LineReader {
 
   // The next piece, its line end taken; *more is false at the end of the data. Out of line:
   // the whole-line loop takes most lines, and the dry run shares it.
-  [[gnu::noinline]] platform::Error Next(Piece* piece, bool* more) {
+  [[gnu::noinline]] base::Error Next(Piece* piece, bool* more) {
     for (;;) {
       if (pos_ == end_ || buf_[pos_] == kCtrlZ) {  // the buffer's end, or a Ctrl-Z
-        if (platform::Error e = Advance(more); !e.ok() || !*more) return e;
+        if (base::Error e = Advance(more); !e.ok() || !*more) return e;
         continue;
       }
       if (skip_lf_) {  // the LF of a CR LF, perhaps behind a refill or a dropped Ctrl-Z
@@ -53,7 +53,7 @@ class LineReader {
     *piece = {line, stop, ends_line};
     Take(ends_line ? PastLineEnd(stop, end, &skip_lf_) : stop);
     *more = true;
-    return platform::Error();
+    return base::Error();
   }
 
   // Where the next line starts after the line end at `stop`, before `end`. A CR that ends the
@@ -99,21 +99,21 @@ class LineReader {
   }
 
   // Reads bytes of the source again, wherever the buffer stands.
-  platform::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap, std::size_t* got) {
+  base::Error ReadAt(build::ByteCount offset, char* buf, std::size_t cap, std::size_t* got) {
     return in_.ReadAt(offset, buf, cap, got);
   }
 
  private:
   // Reads the next block: again from the source, up to where reading has got to, when a look
   // past a Ctrl-Z went ahead of the buffer. Afterwards pos_ == end_ only at the source's end.
-  platform::Error Fill();
+  base::Error Fill();
 
   // At the buffer's end, fills it again; at a Ctrl-Z, drops it when text is known to follow it,
   // else reads on, block by block, to the first byte that no end mark may have behind it.
   // Without one the data ends at the Ctrl-Z; with one, every Ctrl-Z before it is dropped, and
   // the bytes from this Ctrl-Z on are read again, if they have left the buffer. *more is false
   // once the data has ended. Out of line, so that the line loop's state stays in registers.
-  [[gnu::noinline]] platform::Error Advance(bool* more);
+  [[gnu::noinline]] base::Error Advance(bool* more);
 
   ByteSource& in_;
   std::span<char> buf_;
@@ -132,7 +132,7 @@ class LineReader {
 // by the line reader's rules (numbers from 1; `head` the line's first bytes, at most `cap`),
 // until it returns false. A failed read is returned.
 using LineHeadFn = bool (*)(void* context, std::uint32_t number, std::string_view head);
-platform::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
-                              void* context);
+base::Error ReadLineHeads(ByteSource& in, std::span<char> buf, std::size_t cap, LineHeadFn line,
+                          void* context);
 
 }  // namespace bbsjoin

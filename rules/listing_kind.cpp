@@ -307,13 +307,4 @@ std::string_view ForeignFormat(std::string_view head) {
   return {};
 }
 
-void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name) {
-  if (const std::string_view kind = ForeignFormat(head); !kind.empty()) {
-    std::string reason = "appears to be ";
-    reason += kind;
-    reason += ", not a listing; nothing was replaced";
-    platform::RunError(platform::Error::Dos(platform::kInvalidFormat), where, name, reason);
-  }
-}
-
 }  // namespace bbsjoin

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
-
-#include "platform/runerror.h"
 
 namespace bbsjoin {
 
@@ -17,9 +14,5 @@ inline constexpr std::size_t kSignatureBytes = 2048;
 // format, e.g. "a ZIP archive", or "binary data" when it holds control bytes no text holds;
 // empty for anything else. Neither test passes text in any code page.
 std::string_view ForeignFormat(std::string_view head);
-
-// Ends the run with error 11 at `where` and "NAME: appears to be ..., not a listing; nothing
-// was replaced" when `head`, the first bytes of listing `name`, bears such a signature.
-void RefuseForeignFormat(std::string_view head, platform::Location where, const std::string& name);
 
 }  // namespace bbsjoin

@@ -47,8 +47,8 @@ int DosErrorFromErrnoRows(int errnum, std::span<const ErrnoRow> side_rows) {
   return kGeneralFailure;
 }
 
-Error Error::LastErrno() {
+}  // namespace platform
+
+base::Error base::Error::LastErrno() {
   return FromErrno(errno);
 }
-
-}  // namespace platform

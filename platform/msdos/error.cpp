@@ -9,17 +9,21 @@ int DosErrorFromErrno(int errnum) {
   return errnum;
 }
 
+}  // namespace platform
+
+namespace base {
+
 Error Error::LastErrno() {
-  return Error::Dos(kGeneralFailure);
+  return Error::Dos(platform::kGeneralFailure);
 }
 
 std::string Error::Reason() const {
   if (ok()) return "no error";
-  const std::string_view text = DosErrorText(code_);
+  const std::string_view text = platform::DosErrorText(code_);
   if (!text.empty()) return std::string(text);
   std::string reason = "DOS error ";
   reason += std::to_string(static_cast<unsigned>(code_));
   return reason;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -1,6 +1,7 @@
 #include "platform/exec.h"
 
 #include "platform/msdos/decisions.h"
+#include "platform/msdos/file_blocks.h"
 #include "platform/msdos/services.h"
 
 namespace platform {

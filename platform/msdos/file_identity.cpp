@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/msdos/decisions.h"
+#include "platform/msdos/file_blocks.h"
 #include "platform/msdos/services.h"
 #include "platform/run_log.h"
 

@@ -29,15 +29,6 @@ struct FindData {
 // at one file, may have used the area since. Ok, or DOS's error.
 Error FindEntry(FindData& data, const char* pattern, std::uint16_t attributes);
 
-// Gives the file read-ahead and write-behind blocks back to DOS (the file the first served
-// reads on from its place; the bytes the second holds are written first, and a failure of that
-// is returned): before EXEC, so that the program run has the memory. The next large read or
-// write asks for them again.
-Error FreeFileBlocks();
-
-// Writes the bytes of file `handle` the write-behind block holds; ok when it holds none.
-Error FlushWriteBehind(std::intptr_t handle);
-
 // Forgets a critical error seen before a call.
 void ForgetCriticalError();
 

@@ -31,10 +31,10 @@ int DosErrorFromErrno(int errnum) {
   return DosErrorFromErrnoRows(errnum, kPosixRows);
 }
 
-std::string Error::Reason() const {
+}  // namespace platform
+
+std::string base::Error::Reason() const {
   if (win32_code() != 0) return "Windows error " + std::to_string(win32_code());
   if (sys_errno() != 0) return std::strerror(sys_errno());
   return ok() ? "Success" : "Error " + std::to_string(code_);
 }
-
-}  // namespace platform

@@ -15,7 +15,9 @@ int DosErrorFromErrno(int errnum) {
   return DosErrorFromErrnoRows(errnum, {});
 }
 
-std::string Error::Reason() const {
+}  // namespace platform
+
+std::string base::Error::Reason() const {
   if (win32_code() != 0) {
     wchar_t text[512];
     const DWORD n = ::FormatMessageW(
@@ -25,7 +27,7 @@ std::string Error::Reason() const {
     // UTF-8, as the log and the console take it.
     std::wstring_view line(text, n);
     line = line.substr(0, std::min(line.find_first_of(L"\r\n"), line.size()));
-    std::string reason = NameOf(line);
+    std::string reason = platform::NameOf(line);
     while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
     if (!reason.empty()) return reason;
     return "Error " + std::to_string(win32_code());
@@ -33,5 +35,3 @@ std::string Error::Reason() const {
   if (sys_errno() != 0) return std::strerror(sys_errno());
   return ok() ? "Success" : "Error " + std::to_string(code_);
 }
-
-}  // namespace platform

@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/guarded_step.h"
+#include "platform/msdos/file_blocks.h"
 #include "platform/msdos/runtime/intr.h"
 #include "platform/msdos/runtime/runtime.h"
 #include "platform/msdos/services.h"
