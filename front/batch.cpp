@@ -42,7 +42,7 @@ namespace bbsjoin {
       totals.stopped = true;
       const std::size_t left = areas.size() - i;
       std::string line = "Stopped: ";
-      line += std::to_string(left);
+      platform::AppendNumber(&line, left);
       line += left == 1 ? " directory not done" : " directories not done";
       out.Line(line);
       break;
@@ -50,7 +50,7 @@ namespace bbsjoin {
     const std::string& path = areas[i];
     ++totals.directories;
     std::string line = "Directory: ";
-    line += platform::ShowText(path);
+    platform::AppendShown(&line, path);
     out.Line(line);
     // Counted only once the directory is through: a failed one counts as a failure alone.
     BatchTotals area;

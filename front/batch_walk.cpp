@@ -37,7 +37,7 @@ WalkState walk;
 
 [[noreturn]] void WalkOutOfMemory() {
   std::string reason = "out of memory after finding ";
-  reason += std::to_string(walk.found->size());
+  platform::AppendNumber(&reason, walk.found->size());
   reason +=
       " areas under it, none of them touched; give BBSJOIN the tree in parts, one branch "
       "a run";
@@ -76,7 +76,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
           !e.ok()) {
         ++totals.directories;
         std::string line = "Directory: ";
-        line += platform::ShowText(dir);
+        platform::AppendShown(&line, dir);
         out.Line(line);
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     }
     case bbsjoin::Command::kUsageError: {
       std::string text = "bbsjoin: ";
-      text += platform::ShowText(parsed.error);
+      platform::AppendShown(&text, parsed.error);
       text += platform::LineEnd();
       text += Usage(dos_habits);
       (void)platform::WriteAll(platform::MessageOutput(), text);

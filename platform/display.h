@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/build_settings.h"
 
 namespace platform {
 
@@ -73,6 +76,14 @@ std::string ShowOnConsole(std::string_view text);
 
 // `text` shown up to `columns` columns, cut between characters; `cut_short` as for ShowsAsUtf8.
 std::string ShowText(std::string_view text, std::size_t columns, bool cut_short = false);
+
+// Appends ShowText(text, columns, cut_short) to *out: a line built in place, without the
+// temporary string each ShowText costs where it is called.
+void AppendShown(std::string* out, std::string_view text, std::size_t columns = SIZE_MAX,
+                 bool cut_short = false);
+
+// Appends `n` in decimal to *out, as std::to_string writes it, in place.
+void AppendNumber(std::string* out, build::ByteCount n);
 
 // For the systems' sides: appends byte `c` as \xNN.
 void AppendEscape(unsigned char c, std::string* out);
