@@ -220,9 +220,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     for (const Planned& p : planned) NoteNotJoined(out, totals, p, false);
     return;
   }
-  if constexpr (!build::kSmallSegment) {
-    for (const Planned& p : planned) WarnOfDroppedWords(out, p);
-  }
+  for (const Planned& p : planned) WarnOfDroppedWords(out, p);
   RunArea(area);
 }
 

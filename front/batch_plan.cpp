@@ -64,34 +64,32 @@ LineStarts StartsOf(const std::string& name, const std::uint32_t* named) {
 
 }  // namespace
 
-std::string FirstPlainWord(const Planned& p) {
+void AppendFirstPlainWord(std::string* text, const Planned& p) {
   constexpr std::size_t kWordColumns = 20;
   const std::uint32_t line = p.survey.without[0];
   const std::uint32_t named[ListingSurvey::kNamed] = {line};
-  const std::string start = StartsOf(p.name, named)[0];
-  std::string text = "first \"";
-  platform::AppendShown(&text, std::string_view(start).substr(0, start.find(' ')), kWordColumns,
-                        true);
-  text += "\" at line ";
-  platform::AppendNumber(&text, line);
-  return text;
+  const LineStarts starts = StartsOf(p.name, named);
+  const std::string_view start = starts[0];
+  *text += "first \"";
+  platform::AppendShown(text, start.substr(0, start.find(' ')), kWordColumns, true);
+  *text += "\" at line ";
+  platform::AppendNumber(text, line);
 }
 
-std::string SeparatorCounts(const ListingSurvey& survey) {
-  std::string counts;
+void AppendSeparatorCounts(std::string* counts, const ListingSurvey& survey) {
+  const std::size_t start = counts->size();
   for (const ListingSurvey::SeparatorCount& kind : survey.separators) {
     if (kind.lines == 0) break;
-    if (!counts.empty()) counts += ", ";
-    counts += '"';
-    platform::AppendShown(&counts, std::string_view(reinterpret_cast<const char*>(&kind.word), 1));
-    counts += "\" ";
-    platform::AppendNumber(&counts, kind.lines);
+    if (counts->size() > start) *counts += ", ";
+    *counts += '"';
+    platform::AppendShown(counts, std::string_view(reinterpret_cast<const char*>(&kind.word), 1));
+    *counts += "\" ";
+    platform::AppendNumber(counts, kind.lines);
   }
   if (survey.other_separators > 0) {
-    counts += ", other separators ";
-    platform::AppendNumber(&counts, survey.other_separators);
+    *counts += ", other separators ";
+    platform::AppendNumber(counts, survey.other_separators);
   }
-  return counts;
 }
 
 // Out of line for BBSJOIN.EXE's code segment: inlined into its callers it costs 110 bytes.
@@ -217,10 +215,10 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   reason += " continuation lines of two or more words begin with a separator word";
   // Where code must be small, without the count by separator word.
   if constexpr (!build::kSmallSegment) {
-    const std::string counts = SeparatorCounts(survey);
     reason += " (";
-    reason += counts;
-    if (!counts.empty()) reason += ", ";
+    const std::size_t counts = reason.size();
+    AppendSeparatorCounts(&reason, survey);
+    if (reason.size() > counts) reason += ", ";
     reason += "a plain word ";
     platform::AppendNumber(&reason, survey.worded - survey.separated);
     reason += ')';
@@ -272,7 +270,7 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   if (changed.count > 0) ShowChangedEntries(out, p, changed);
 }
 
-void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
+[[gnu::noinline]] void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
   if (p.plan.action != ListingAction::kJoin || !p.plan.flags.separator_mode) return;
   const std::size_t plain = p.survey.worded - p.survey.separated;
   if (plain == 0 && !p.survey.separators_differ) return;
@@ -282,10 +280,10 @@ void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
     line += " (";
     platform::AppendNumber(&line, plain);
     line += " continuation lines lose a word that is no separator; ";
-    line += FirstPlainWord(p);
+    AppendFirstPlainWord(&line, p);
   } else {
     line += " (continuation lines lose different separator words: ";
-    line += SeparatorCounts(p.survey);
+    AppendSeparatorCounts(&line, p.survey);
   }
   line += ')';
   out.Line(line);
