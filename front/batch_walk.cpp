@@ -49,8 +49,9 @@ WalkState walk;
 
 }  // namespace
 
-std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out,
-                                      BatchTotals& totals, AreaIdentities* ids) {
+// Out of line, though RunBatch alone calls it: inlined there it costs BBSJOIN.EXE 90 bytes more.
+[[gnu::noinline]] std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out,
+                                                        BatchTotals& totals, AreaIdentities* ids) {
   if (!options.recursive) return options.dirs;
   std::vector<std::string> areas;
   const bool identify = platform::DirectoriesCanBeLinks();
