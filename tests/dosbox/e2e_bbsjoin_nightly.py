@@ -23,6 +23,8 @@ MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
          b"  plain words \xb3 past the cut\r\n  | four words\r\n")
 # Two separator words of different kinds: separator mode drops a word of each.
 DIFFER = b"A.ZIP  one\r\n  | two words\r\n  + three words\r\nB.ZIP  x\r\n  | four words\r\n"
+# A continuation line whose first word holds code page 437 letters and a control byte.
+CP437 = b"A.ZIP  one\r\n  \xb3\xc4\x01x caf\x82\r\nB.ZIP  two\r\n"
 # A packing list under a listing's name: no line begins an entry.
 PACKING = b"".join(b"   DISK%d  part %d of the set\r\n" % (i, i) for i in range(12))
 
@@ -67,6 +69,7 @@ class NightlyTest(unittest.TestCase):
         (None, "HELLO /bios > STOPKEYS.TXT"),
         ("dropsdry", "BBSJOIN --separator=yes --strip-hyphens=no --dry-run DROPS DIFFER > "
                      "DROPSDRY.LOG"),
+        ("cp437dry", "BBSJOIN --separator=yes --strip-hyphens=no --dry-run CP437 > CP437.LOG"),
         ("drops", "BBSJOIN --separator=yes --strip-hyphens=no DROPS DIFFER > DROPS.LOG"),
         ("pack", "BBSJOIN --separator=auto --strip-hyphens=no PACK > PACK.LOG"),
         ("nolist", "BBSJOIN %s --recursive NOLIST UPPER > NOLIST.LOG" % ANSWERS),
@@ -91,6 +94,7 @@ class NightlyTest(unittest.TestCase):
         d.write("DRY\\FILES.BBS", LISTING)
         d.write("DROPS\\FILES.BBS", MIXED)
         d.write("DIFFER\\FILES.BBS", DIFFER)
+        d.write("CP437\\FILES.BBS", CP437)
         # A run died between the deletion and the renaming, and the upload processor made a new
         # listing of one entry; in CUT a run died while writing its new listing.
         d.write("ONLY\\_FILES.BBS", host_join(big_listing()[:1638], True, True))
@@ -262,6 +266,15 @@ class NightlyTest(unittest.TestCase):
         dry = self.log("DROPSDRY.LOG")
         self.assertEqual([line for line in dry if line.startswith("Drops words:")], warnings)
         self.assertEqual(dry[dry.index(warnings[0]) - 1][:len("Would join:")], "Would join:")
+
+    def test_the_dry_run_writes_a_listings_bytes_as_they_are_and_escapes_control_bytes(self):
+        self.assertEqual(self.codes["cp437dry"], 0)
+        # From 0x80 up the bytes themselves, for the console to show in code page 437; the
+        # control byte as \x01.
+        self.assertIn(b'\r\nDrops words: FILES.BBS (1 continuation lines lose a word that is no '
+                      b'separator; first "\xb3\xc4\\x01x" at line 2)\r\n',
+                      self.drive.read("CP437.LOG"))
+        self.assertEqual(self.drive.read("CP437\\FILES.BBS"), CP437)
 
     def test_a_new_listing_that_may_be_the_only_copy_is_never_written_over(self):
         self.assertEqual(self.codes["only"], 5)
