@@ -20,4 +20,8 @@ inline constexpr bool kSmallSegment = BBSJOIN_SMALL_SEGMENT != 0;
 // 32 bits there take half the code of 64.
 using ByteCount = std::conditional_t<kSmallSegment, std::uint32_t, std::uint64_t>;
 
+// The numbers that tell one file from another (a device's and the file's own: inode, file
+// index). MS-DOS records none, and its 32 bits, always 0 there, take half the code of 64.
+using FileNumber = std::conditional_t<kSmallSegment, std::uint32_t, std::uint64_t>;
+
 }  // namespace build

@@ -24,9 +24,9 @@ set(BBSJOIN_AREA_SOURCES area/area.cpp area/change_check.cpp area/complete.cpp
   area/run_lock.cpp area/run_state.cpp)
 set(BBSJOIN_FRONT_SOURCES front/batch.cpp front/batch_area.cpp front/batch_log.cpp
   front/batch_plan.cpp front/batch_walk.cpp front/options.cpp front/run.cpp)
-# The dry run's look at the entries a join changes (whole lines wrapped at the terminal's width
-# where code and memory allow, one screen line each on MS-DOS) and the options of code pages
-# and colour (which MS-DOS does without).
+# The dry run's look at the entries a join changes (whole lines wrapped at the terminal's width,
+# where BBSJOIN.EXE's code segment has room for none) and the options of code pages and
+# colour (which MS-DOS does without).
 set(BBSJOIN_FRONT_HOSTED_SOURCES front/display_options.cpp front/entry_preview.cpp)
 set(BBSJOIN_FRONT_MSDOS_SOURCES front/display_options_small.cpp front/entry_preview_small.cpp)
 set(BBSJOIN_LOGIC_SOURCES ${BBSJOIN_STRUTIL_SOURCES} ${BBSJOIN_RULES_SOURCES}

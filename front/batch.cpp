@@ -45,7 +45,7 @@ namespace bbsjoin {
       totals.stopped = !no_memory;
       const std::size_t left = areas.size() - i;
       std::string line = "Stopped: ";
-      line += std::to_string(left);
+      platform::AppendNumber(&line, left);
       line += left == 1 ? " directory not done" : " directories not done";
       out.Line(line);
       break;
@@ -53,7 +53,7 @@ namespace bbsjoin {
     const std::string& path = areas[i];
     ++totals.directories;
     std::string line = "Directory: ";
-    line += platform::ShowName(path);
+    platform::AppendShownName(&line, path);
     out.Line(line);
     // Running out of memory fails this directory alone: on MS-DOS the blocks a failed step held
     // stay taken, so the batch goes on only while the reserve for the next such failure is there.

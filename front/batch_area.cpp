@@ -26,7 +26,7 @@ void NoteNotJoined(BatchLog& out, BatchTotals& totals, const Planned& p, bool dr
                    bool copied = false) {
   if (kListingOperands && p.other) {
     std::string line = "Left as it is: ";
-    line += platform::ShowName(p.name);
+    platform::AppendShownName(&line, p.name);
     line += " (not the listing named)";
     out.Line(line);
   } else {
@@ -139,7 +139,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
   // Passed over by the search, so said here: the sysop may have meant it as a listing.
   for (const std::string& name : platform::LinksNamed("files")) {
     std::string line = "Skipped: ";
-    line += platform::ShowName(name);
+    platform::AppendShownName(&line, name);
     line += " (a symbolic link, never followed)";
     out.Line(line);
   }
@@ -149,7 +149,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     for (int status = search.FindFirst("files"); status == 0; status = search.FindNext()) {
       if (platform::IsRunOutput(search.name())) {
         std::string line = "Skipped: ";
-        line += platform::ShowName(search.name());
+        platform::AppendShownName(&line, search.name());
         line += " (this run's own log)";
         out.Line(line);
       } else {
@@ -183,7 +183,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     if (!PlanListing(options, &p)) {
       leave = true;
       std::string line = "Ambiguous separator: ";
-      line += platform::ShowName(p.name);
+      platform::AppendShownName(&line, p.name);
       line += " (";
       line += AmbiguityReason(p.survey, DisagreeingStarts(p));
       line += ')';
@@ -220,9 +220,7 @@ void WorkInArea(const BatchOptions& options, const std::string& only, BatchLog& 
     for (const Planned& p : planned) NoteNotJoined(out, totals, p, false);
     return;
   }
-  if constexpr (!build::kSmallSegment) {
-    for (const Planned& p : planned) WarnOfDroppedWords(out, p);
-  }
+  for (const Planned& p : planned) WarnOfDroppedWords(out, p);
   RunArea(area);
 }
 

@@ -20,7 +20,7 @@ std::string ReportLine(int code, platform::Location where) {
 // Appends count `n` and `what` to *line. Counts are never negative; one way of writing them
 // keeps BBSJOIN.EXE's code small.
 void AddCount(std::string* line, int n, const char* what) {
-  *line += std::to_string(static_cast<unsigned>(n));
+  platform::AppendNumber(line, static_cast<unsigned>(n));
   *line += what;
 }
 
@@ -65,7 +65,7 @@ void BatchLog::Progress(int done, int all, std::size_t bytes) {
   std::string line = "\r";
   AddCount(&line, done, " of ");
   AddCount(&line, all, " directories, ");
-  line += std::to_string(bytes);
+  platform::AppendNumber(&line, bytes);
   line += " bytes\x1b[K";
   (void)Write(platform::StandardError(), line);
   shown_ = true;
@@ -80,7 +80,7 @@ void BatchLog::ClearProgress() {
 std::string AlreadyJoinedLine(const std::string& name, ListingAction action, bool dry_run,
                               bool copied) {
   std::string line = "Already joined: ";
-  line += platform::ShowName(name);
+  platform::AppendShownName(&line, name);
   if (action == ListingAction::kKeep) {
     line += copied ? " (copied and put back as it is: the other listings are replaced)"
                    : " (left as it is)";
@@ -93,7 +93,7 @@ std::string AlreadyJoinedLine(const std::string& name, ListingAction action, boo
 
 std::string CtrlZDroppedLine(const std::string& name) {
   std::string line = "Ctrl-Z inside: ";
-  line += platform::ShowName(name);
+  platform::AppendShownName(&line, name);
   line += " (dropped; the text behind it is part of the listing)";
   return line;
 }
@@ -115,7 +115,7 @@ void NoteFailure(BatchLog& out, BatchTotals& totals, const platform::Error& erro
 void NoteNoListing(BatchLog& out, BatchTotals& totals, const std::string& dir) {
   ++totals.without_listing;
   std::string line = "No listing: ";
-  line += platform::ShowName(dir);
+  platform::AppendShownName(&line, dir);
   line += " (no files.* found)";
   out.Line(line);
 }

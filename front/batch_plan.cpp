@@ -72,34 +72,32 @@ LineStarts StartsOf(const std::string& name, const std::uint32_t* named) {
 
 }  // namespace
 
-std::string FirstPlainWord(const Planned& p) {
+void AppendFirstPlainWord(std::string* text, const Planned& p) {
   constexpr std::size_t kWordColumns = 20;
   const std::uint32_t line = p.survey.without[0];
   const std::uint32_t named[ListingSurvey::kNamed] = {line};
-  const std::string start = StartsOf(p.name, named)[0];
-  std::string text = "first \"";
-  text +=
-      platform::ShowText(std::string_view(start).substr(0, start.find(' ')), kWordColumns, true);
-  text += "\" at line ";
-  text += std::to_string(line);
-  return text;
+  const LineStarts starts = StartsOf(p.name, named);
+  const std::string_view start = starts[0];
+  *text += "first \"";
+  platform::AppendShown(text, start.substr(0, start.find(' ')), kWordColumns, true);
+  *text += "\" at line ";
+  platform::AppendNumber(text, line);
 }
 
-std::string SeparatorCounts(const ListingSurvey& survey) {
-  std::string counts;
+void AppendSeparatorCounts(std::string* counts, const ListingSurvey& survey) {
+  const std::size_t start = counts->size();
   for (const ListingSurvey::SeparatorCount& kind : survey.separators) {
     if (kind.lines == 0) break;
-    if (!counts.empty()) counts += ", ";
-    counts += '"';
-    counts += platform::ShowText(std::string_view(reinterpret_cast<const char*>(&kind.word), 1));
-    counts += "\" ";
-    counts += std::to_string(kind.lines);
+    if (counts->size() > start) *counts += ", ";
+    *counts += '"';
+    platform::AppendShown(counts, std::string_view(reinterpret_cast<const char*>(&kind.word), 1));
+    *counts += "\" ";
+    platform::AppendNumber(counts, kind.lines);
   }
   if (survey.other_separators > 0) {
-    counts += ", other separators ";
-    counts += std::to_string(survey.other_separators);
+    *counts += ", other separators ";
+    platform::AppendNumber(counts, survey.other_separators);
   }
-  return counts;
 }
 
 // Out of line for BBSJOIN.EXE's code segment: inlined into its callers it costs 110 bytes.
@@ -165,7 +163,7 @@ ListingSurvey SurveyListing(const std::string& name, bool strip_hyphens, bool wh
   // it cannot be skipped, since the deletion would take it.
   if (survey.NoEntryLine()) {
     std::string reason = "no line of its ";
-    reason += std::to_string(survey.continuations);
+    platform::AppendNumber(&reason, survey.continuations);
     reason += " begins an entry, not a listing; nothing was replaced";
     platform::RunError(platform::Error::Dos(platform::kInvalidFormat), site::kSurveyNoEntryLine,
                        name, reason);
@@ -213,29 +211,31 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   // Enough of a line to find it by eye; three of them still leave the log line readable.
   constexpr std::size_t kStartColumns = 20;
   // Appended piece by piece: each temporary string costs BBSJOIN.EXE's code segment.
-  std::string reason = std::to_string(survey.separated);
+  std::string reason;
+  platform::AppendNumber(&reason, survey.separated);
   reason += " of ";
-  reason += std::to_string(survey.worded);
+  platform::AppendNumber(&reason, survey.worded);
   reason += " continuation lines of two or more words begin with a separator word";
   // Where code must be small, without the count by separator word.
   if constexpr (!build::kSmallSegment) {
-    const std::string counts = SeparatorCounts(survey);
     reason += " (";
-    reason += counts;
-    if (!counts.empty()) reason += ", ";
+    const std::size_t counts = reason.size();
+    AppendSeparatorCounts(&reason, survey);
+    if (reason.size() > counts) reason += ", ";
     reason += "a plain word ";
-    reason += std::to_string(survey.worded - survey.separated);
+    platform::AppendNumber(&reason, survey.worded - survey.separated);
     reason += ')';
   }
   const std::uint32_t* named = survey.DisagreeingLines();
   for (int i = 0; i < ListingSurvey::kNamed && named[i] != 0; ++i) {
     reason += i == 0 ? "; look at line " : ", line ";
-    reason += std::to_string(named[i]);
+    platform::AppendNumber(&reason, named[i]);
     reason += " \"";
     // A line's start, read up to a byte count, may end inside a character.
-    const std::string shown = platform::ShowText(starts[i], kStartColumns, true);
-    reason += shown;
-    reason += shown.size() < platform::ShowText(starts[i], SIZE_MAX, true).size() ? "...\"" : "\"";
+    const std::size_t shown_from = reason.size();
+    platform::AppendShown(&reason, starts[i], kStartColumns, true);
+    const std::size_t shown = reason.size() - shown_from;
+    reason += shown < platform::ShowText(starts[i], SIZE_MAX, true).size() ? "...\"" : "\"";
   }
   return reason;
 }
@@ -247,15 +247,15 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   const bool ctrl_z_dropped = JoinInto(p.name, p.plan.flags, &counted, &changed);
   // Appended piece by piece: each temporary string costs BBSJOIN.EXE's code segment.
   std::string line = "Would join: ";
-  line += platform::ShowName(p.name);
+  platform::AppendShownName(&line, p.name);
   line += " (entries ";
-  line += std::to_string(p.survey.entries);
+  platform::AppendNumber(&line, p.survey.entries);
   line += ", continuation lines ";
-  line += std::to_string(p.survey.continuations);
+  platform::AppendNumber(&line, p.survey.continuations);
   line += ", bytes ";
-  line += std::to_string(p.survey.bytes);
+  platform::AppendNumber(&line, p.survey.bytes);
   line += " before, ";
-  line += std::to_string(counted.bytes);
+  platform::AppendNumber(&line, counted.bytes);
   line += " after";
   if (p.by_auto) {
     line += ", ";
@@ -273,20 +273,20 @@ std::string AmbiguityReason(const ListingSurvey& survey, const LineStarts& start
   if (changed.count > 0) ShowChangedEntries(out, p, changed);
 }
 
-void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
+[[gnu::noinline]] void WarnOfDroppedWords(BatchLog& out, const Planned& p) {
   if (p.plan.action != ListingAction::kJoin || !p.plan.flags.separator_mode) return;
   const std::size_t plain = p.survey.worded - p.survey.separated;
   if (plain == 0 && !p.survey.separators_differ) return;
   std::string line = "Drops words: ";
-  line += platform::ShowName(p.name);
+  platform::AppendShownName(&line, p.name);
   if (plain > 0) {
     line += " (";
-    line += std::to_string(plain);
+    platform::AppendNumber(&line, plain);
     line += " continuation lines lose a word that is no separator; ";
-    line += FirstPlainWord(p);
+    AppendFirstPlainWord(&line, p);
   } else {
     line += " (continuation lines lose different separator words: ";
-    line += SeparatorCounts(p.survey);
+    AppendSeparatorCounts(&line, p.survey);
   }
   line += ')';
   out.Line(line);

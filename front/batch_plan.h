@@ -59,13 +59,13 @@ void ShowDryRun(BatchLog& out, const Planned& p);
 // that are no separator, or separator words of more than one kind.
 void WarnOfDroppedWords(BatchLog& out, const Planned& p);
 
-// Each separator word the survey counted, with its lines: "\"|\" 5120, \"+\" 3", and
-// "other separators N" for those past the kinds it tells apart.
-std::string SeparatorCounts(const ListingSurvey& survey);
+// Appends to *line each separator word the survey counted, with its lines: "\"|\" 5120, \"+\"
+// 3", and ", other separators N" for those past the kinds it tells apart.
+void AppendSeparatorCounts(std::string* line, const ListingSurvey& survey);
 
-// `first "word" at line N`: the first continuation line whose first word, which separator mode
-// drops, is no separator (the word shown cut short).
-std::string FirstPlainWord(const Planned& p);
+// Appends to *line `first "word" at line N`: the first continuation line whose first word,
+// which separator mode drops, is no separator (the word shown cut short).
+void AppendFirstPlainWord(std::string* line, const Planned& p);
 
 // For the dry run's look at the entries: joins listing `name` into `sink`, telling `observer`,
 // and returns whether the join dropped a Ctrl-Z.

@@ -37,7 +37,7 @@ WalkState walk;
 
 [[noreturn]] void WalkOutOfMemory() {
   std::string reason = "out of memory after finding ";
-  reason += std::to_string(walk.found->size());
+  platform::AppendNumber(&reason, walk.found->size());
   reason +=
       " areas under it, none of them touched; give BBSJOIN the tree in parts, one branch "
       "a run";
@@ -49,8 +49,9 @@ WalkState walk;
 
 }  // namespace
 
-std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out,
-                                      BatchTotals& totals, AreaIdentities* ids) {
+// Out of line, though RunBatch alone calls it: inlined there it costs BBSJOIN.EXE 90 bytes more.
+[[gnu::noinline]] std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out,
+                                                        BatchTotals& totals, AreaIdentities* ids) {
   if (!options.recursive) return options.dirs;
   std::vector<std::string> areas;
   const bool identify = platform::DirectoriesCanBeLinks();
@@ -76,7 +77,7 @@ std::vector<std::string> CollectAreas(const BatchOptions& options, BatchLog& out
           !e.ok()) {
         ++totals.directories;
         std::string line = "Directory: ";
-        line += platform::ShowName(dir);
+        platform::AppendShownName(&line, dir);
         out.Line(line);
         NoteFailure(out, totals, e, site::kWalkDirectory, dir, e.Reason());
         continue;

@@ -219,13 +219,13 @@ void ShowDrops(BatchLog& out, const Planned& p) {
     } else {
       line += std::to_string(p.survey.worded);
       line += " continuation lines (";
-      line += SeparatorCounts(p.survey);
+      AppendSeparatorCounts(&line, p.survey);
       if (const std::size_t plain = p.survey.worded - p.survey.separated; plain > 0) {
         if (p.survey.separated > 0) line += "; ";
         line += "other words ";
         line += std::to_string(plain);
         line += ", ";
-        line += FirstPlainWord(p);
+        AppendFirstPlainWord(&line, p);
       }
       line += ')';
     }

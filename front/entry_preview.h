@@ -1,7 +1,7 @@
 // The dry run's look at the entries a join changes: each one's lines as they stand and its
 // joined line. Two sides, chosen by the source lists: whole lines wrapped at the terminal's
-// width (entry_preview.cpp, Linux and Windows), or one screen line each, in the little code
-// and memory MS-DOS has (entry_preview_small.cpp).
+// width (entry_preview.cpp, Linux and Windows), or on MS-DOS, whose code segment has no room
+// for them, none: the run's Drops words line stands for the counts (entry_preview_small.cpp).
 #pragma once
 
 #include <cstdint>

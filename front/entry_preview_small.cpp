@@ -9,8 +9,9 @@
 namespace bbsjoin {
 
 void ShowDrops(BatchLog& out, const Planned& p) {
-  (void)out;
-  (void)p;
+  // The run's own warning, in place of the counts by word, which BBSJOIN.EXE's code segment
+  // has no room for.
+  WarnOfDroppedWords(out, p);
 }
 
 void ShowChangedEntries(BatchLog&, const Planned&, const ChangedEntries&) {

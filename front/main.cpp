@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     }
     case bbsjoin::Command::kUsageError: {
       std::string text = "bbsjoin: ";
-      text += platform::ShowName(parsed.error);
+      platform::AppendShownName(&text, parsed.error);
       text += platform::LineEnd();
       text += Usage(dos_habits);
       (void)platform::WriteAll(platform::MessageOutput(), text);

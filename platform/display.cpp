@@ -56,16 +56,32 @@ bool ShownChars::Next(std::string* out, int* columns) {
   return true;
 }
 
-std::string ShowText(std::string_view text, std::size_t columns, bool cut_short) {
-  std::string out;
-  std::string next;
+void AppendShown(std::string* out, std::string_view text, std::size_t columns, bool cut_short) {
   ShownChars chars(text, ShowsAsUtf8(text, cut_short));
   std::size_t used = 0;
-  for (int width = 0; chars.Next(&next, &width); next.clear()) {
+  int width = 0;
+  for (std::size_t kept = out->size(); chars.Next(out, &width); kept = out->size()) {
     used += static_cast<std::size_t>(width);
-    if (used > columns) break;
-    out += next;
+    if (used > columns) {
+      out->resize(kept);  // the character that passes the last column
+      break;
+    }
   }
+}
+
+void AppendNumber(std::string* out, build::ByteCount n) {
+  char digits[20];
+  std::size_t first = sizeof digits;
+  do {
+    digits[--first] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  out->append(digits + first, sizeof digits - first);
+}
+
+std::string ShowText(std::string_view text, std::size_t columns, bool cut_short) {
+  std::string out;
+  AppendShown(&out, text, columns, cut_short);
   return out;
 }
 

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/build_settings.h"
 
 namespace platform {
 
@@ -77,6 +80,9 @@ std::string ShowOnConsole(std::string_view text);
 // the code page of the listings, control bytes and what is no character escaped.
 std::string ShowName(std::string_view name);
 
+// Appends ShowName(name) to *out, in place where the name is shown as text is.
+void AppendShownName(std::string* out, std::string_view name);
+
 // A name for the console's screen: as ShowOnConsole where the screen shows code page 437
 // glyphs, as ShowName on Windows, whose console shows a UTF-8 name's characters.
 std::string ShowNameOnConsole(std::string_view name);
@@ -87,6 +93,14 @@ std::size_t ShownNameColumns(std::string_view shown);
 
 // `text` shown up to `columns` columns, cut between characters; `cut_short` as for ShowsAsUtf8.
 std::string ShowText(std::string_view text, std::size_t columns, bool cut_short = false);
+
+// Appends ShowText(text, columns, cut_short) to *out: a line built in place, without the
+// temporary string each ShowText costs where it is called.
+void AppendShown(std::string* out, std::string_view text, std::size_t columns = SIZE_MAX,
+                 bool cut_short = false);
+
+// Appends `n` in decimal to *out, as std::to_string writes it, in place.
+void AppendNumber(std::string* out, build::ByteCount n);
 
 // For the systems' sides: appends byte `c` as \xNN.
 void AppendEscape(unsigned char c, std::string* out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/directory.h"
@@ -108,6 +109,22 @@ TEST_F(DisplayTest, ACutAtEveryColumnKeepsCharactersAndEscapesWhole) {
   // Wide characters take two columns, escapes four.
   EXPECT_EQ(ShowText("\xE4\xB8\xAD\xE4\xB8\xAD", 3), "\xE4\xB8\xAD");
   EXPECT_EQ(ShowText("a\x1B", 4), "a");
+}
+
+TEST_F(DisplayTest, AppendingKeepsWhatTheLineHeldAndCutsOnlyWhatIsAppended) {
+  SetTextDisplay(Utf8Display(CodePage::kAuto));
+  std::string line = "Name: ";
+  AppendShown(&line, "\xE4\xB8\xAD\x01x", 5);  // 2 columns, then an escape of 4 that passes 5
+  EXPECT_EQ(line, "Name: \xE4\xB8\xAD");
+  AppendShown(&line, "");
+  EXPECT_EQ(line, "Name: \xE4\xB8\xAD");
+  for (const build::ByteCount n :
+       {build::ByteCount{0}, build::ByteCount{9}, build::ByteCount{10}, build::ByteCount{4096},
+        build::ByteCount{4294967295u}, std::numeric_limits<build::ByteCount>::max()}) {
+    std::string counted = "n=";
+    AppendNumber(&counted, n);
+    EXPECT_EQ(counted, "n=" + std::to_string(n));
+  }
 }
 
 TEST_F(DisplayTest, ALineCutInsideItsLastCharacterStillShowsAsUtf8) {

@@ -13,8 +13,8 @@ namespace platform {
 // The device and the file's number on it (inode or file index), its size and its last
 // modification time. Equal identities: the same file, with no change seen.
 struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
+  build::FileNumber device = 0;
+  build::FileNumber index = 0;
   build::ByteCount size = 0;
   std::int64_t modified_ns = 0;
 

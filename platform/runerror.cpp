@@ -43,7 +43,7 @@ std::string FormatRunError(int code, Location where) {
 
 std::string FormatErrorLine(std::string_view subject, std::string_view reason) {
   std::string line = "bbsjoin: ";
-  line += ShowName(subject);
+  AppendShownName(&line, subject);
   line += ": ";
   line += reason;
   line += LineEnd();

@@ -24,6 +24,10 @@ std::string ShowName(std::string_view name) {
   return ShowText(name);
 }
 
+void AppendShownName(std::string* out, std::string_view name) {
+  AppendShown(out, name);
+}
+
 std::string ShowNameOnConsole(std::string_view name) {
   return ShowText(name);
 }

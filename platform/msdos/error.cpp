@@ -1,5 +1,6 @@
 #include "platform/error.h"
 
+#include "platform/display.h"
 #include "platform/msdos/decisions.h"
 
 namespace platform {
@@ -22,7 +23,7 @@ std::string Error::Reason() const {
   const std::string_view text = platform::DosErrorText(code_);
   if (!text.empty()) return std::string(text);
   std::string reason = "DOS error ";
-  reason += std::to_string(static_cast<unsigned>(code_));
+  platform::AppendNumber(&reason, static_cast<unsigned>(code_));
   return reason;
 }
 

@@ -45,6 +45,10 @@ std::string ShowName(std::string_view name) {
 }
 
 // The console's screen takes UTF-8 here (platform/win32/console.cpp).
+void AppendShownName(std::string* out, std::string_view name) {
+  *out += ShowName(name);
+}
+
 std::string ShowNameOnConsole(std::string_view name) {
   return ShowName(name);
 }

@@ -30,11 +30,22 @@ def normalised_log(text):
 
 
 def as_dos_writes(host_log):
-    """The lines of a Linux log as BBSJOIN.EXE writes them: without the dropped-words warnings
-    and the ambiguity line's count by separator word, which it leaves out."""
-    lines = [line for line in host_log.split("\n") if not line.startswith("Drops words: ")]
+    """The lines of a Linux log as BBSJOIN.EXE writes them: without the ambiguity line's count
+    by separator word, which it leaves out."""
     return [re.sub(r" separator word \(.*?a plain word \d+\)", " separator word", line)
-            if line.startswith("Ambiguous separator: ") else line for line in lines]
+            if line.startswith("Ambiguous separator: ") else line for line in host_log.split("\n")]
+
+
+def word_unshown(lines):
+    """`lines` with the word a "Drops words:" line quotes made <shown> where it holds more than
+    printable ASCII: BBSJOIN.EXE writes its bytes as they are, Linux in UTF-8 or escaped (and
+    normalised_log made the escapes' backslashes slashes)."""
+    def unshown(match):
+        word = match.group(2)
+        plain = all(" " <= c <= "~" for c in word) and "\\" not in word and "/" not in word
+        return match.group(1) + (word if plain else "<shown>") + match.group(3)
+    return [re.sub(r'^(Drops words: .*; first ")(.*)(" at line \d+\))$', unshown, line)
+            for line in lines]
 
 
 class CorpusTest(unittest.TestCase):
@@ -100,7 +111,7 @@ class CorpusTest(unittest.TestCase):
                 # The reasons, on standard error on Linux, share standard output on MS-DOS.
                 others = [line for line in dos_log.split("\n")
                           if not line.startswith(("Put in place:", "bbsjoin: "))]
-                self.assertEqual(others, as_dos_writes(host_log))
+                self.assertEqual(word_unshown(others), word_unshown(as_dos_writes(host_log)))
 
 
 def long_line_listing():

@@ -422,8 +422,11 @@ class CriticalErrorTest(unittest.TestCase):
         raw = self.drive.text("BATCH\\B.LOG")
         self.assertNotIn("\n", raw.replace("\r\n", ""))
         log = raw.replace("\r\n", "\n")
-        # The reason stands in the log too, above the report: COMMAND.COM has no 2>.
-        self.assertRegex(log, r"^Directory: A\nbbsjoin: A\\_FILES\.BBS: .+\n"
+        # The reason stands in the log too, above the report: COMMAND.COM has no 2>. The
+        # listing's "|" and "+" lines make separator mode drop words of both kinds: a warning
+        # comes first.
+        self.assertRegex(log, r"^Directory: A\nDrops words: FILES\.BBS .+\n"
+                         r"bbsjoin: A\\_FILES\.BBS: .+\n"
                          r"Runtime error 150 at [0-9A-F]{4}:[0-9A-F]{4}\.\nDirectory: B\n")
         self.assertIn("Summary: 2 directories, 1 listings joined", log)
         self.assertIn("1 failures", log)

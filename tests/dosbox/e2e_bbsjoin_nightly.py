@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from bbsjoin_dos import Drive, host_join, require_program, status_line
+from bbsjoin_dos import Drive, host_batch, host_join, require_program, status_line
 import dosbox  # noqa: E402  (bbsjoin_dos puts the harness on the path)
 
 LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
@@ -21,6 +21,10 @@ JOINED = b"OLD.ZIP  An entry joined long ago \r\n"
 # Line 5 alone begins with no separator word; its start holds a code page 437 bar.
 MIXED = (b"A.ZIP  one\r\n  | two words\r\n  | three words\r\nB.ZIP  x\r\n"
          b"  plain words \xb3 past the cut\r\n  | four words\r\n")
+# Two separator words of different kinds: separator mode drops a word of each.
+DIFFER = b"A.ZIP  one\r\n  | two words\r\n  + three words\r\nB.ZIP  x\r\n  | four words\r\n"
+# A continuation line whose first word holds code page 437 letters and a control byte.
+CP437 = b"A.ZIP  one\r\n  \xb3\xc4\x01x caf\x82\r\nB.ZIP  two\r\n"
 # A packing list under a listing's name: no line begins an entry.
 PACKING = b"".join(b"   DISK%d  part %d of the set\r\n" % (i, i) for i in range(12))
 
@@ -63,6 +67,10 @@ class NightlyTest(unittest.TestCase):
         ("stopped", "BBSJOIN %s STOP > STOP.LOG" % ANSWERS),
         (None, "KEYS ."),
         (None, "HELLO /bios > STOPKEYS.TXT"),
+        ("dropsdry", "BBSJOIN --separator=yes --strip-hyphens=no --dry-run DROPS DIFFER > "
+                     "DROPSDRY.LOG"),
+        ("cp437dry", "BBSJOIN --separator=yes --strip-hyphens=no --dry-run CP437 > CP437.LOG"),
+        ("drops", "BBSJOIN --separator=yes --strip-hyphens=no DROPS DIFFER > DROPS.LOG"),
         ("pack", "BBSJOIN --separator=auto --strip-hyphens=no PACK > PACK.LOG"),
         ("nolist", "BBSJOIN %s --recursive NOLIST UPPER > NOLIST.LOG" % ANSWERS),
     ]
@@ -84,6 +92,9 @@ class NightlyTest(unittest.TestCase):
             d.write(area + "\\BBSJOIN.LCK", b"")
         d.write("AMBIG\\FILES.BBS", MIXED)
         d.write("DRY\\FILES.BBS", LISTING)
+        d.write("DROPS\\FILES.BBS", MIXED)
+        d.write("DIFFER\\FILES.BBS", DIFFER)
+        d.write("CP437\\FILES.BBS", CP437)
         # A run died between the deletion and the renaming, and the upload processor made a new
         # listing of one entry; in CUT a run died while writing its new listing.
         d.write("ONLY\\_FILES.BBS", host_join(big_listing()[:1638], True, True))
@@ -227,6 +238,43 @@ class NightlyTest(unittest.TestCase):
         # The entries' lines stay out of BBSJOIN.EXE, whose code segment has no room for them.
         self.assertFalse(any(line.startswith("  before:") for line in lines), lines)
         self.assertEqual(self.drive.read("DRY\\FILES.BBS"), LISTING)
+
+    def test_a_run_warns_of_the_words_it_drops_as_the_linux_build_does(self):
+        with tempfile.TemporaryDirectory(prefix="e2e-dos-host-") as host:
+            for area, data in (("DROPS", MIXED), ("DIFFER", DIFFER)):
+                os.mkdir(os.path.join(host, area))
+                with open(os.path.join(host, area, "FILES.BBS"), "wb") as f:
+                    f.write(data)
+            code, host_log = host_batch(host, ["--separator=yes", "--strip-hyphens=no",
+                                               "DROPS", "DIFFER"])
+        warnings = [line for line in host_log.split("\n") if line.startswith("Drops words:")]
+        # A plain word (line 5 begins with one, behind a bar of code page 437 further on), and
+        # separator words of two kinds.
+        self.assertEqual(warnings, [
+            'Drops words: FILES.BBS (1 continuation lines lose a word that is no separator; '
+            'first "plain" at line 5)',
+            'Drops words: FILES.BBS (continuation lines lose different separator words: '
+            '"|" 2, "+" 1)'])
+        self.assertEqual((self.codes["drops"], code), (0, 0))
+        lines = self.log("DROPS.LOG")
+        self.assertEqual([line for line in lines if line.startswith("Drops words:")], warnings)
+        # Each before its area's status line, as on Linux.
+        self.assertEqual(lines[lines.index(warnings[0]) + 1], status_line("FILES.BBS"))
+        self.assertEqual(self.drive.read("DROPS\\FILES.BBS"), host_join(MIXED, True, False))
+        # The dry run shows the run's warning where Linux counts the words dropped.
+        self.assertEqual(self.codes["dropsdry"], 0)
+        dry = self.log("DROPSDRY.LOG")
+        self.assertEqual([line for line in dry if line.startswith("Drops words:")], warnings)
+        self.assertEqual(dry[dry.index(warnings[0]) - 1][:len("Would join:")], "Would join:")
+
+    def test_the_dry_run_writes_a_listings_bytes_as_they_are_and_escapes_control_bytes(self):
+        self.assertEqual(self.codes["cp437dry"], 0)
+        # From 0x80 up the bytes themselves, for the console to show in code page 437; the
+        # control byte as \x01.
+        self.assertIn(b'\r\nDrops words: FILES.BBS (1 continuation lines lose a word that is no '
+                      b'separator; first "\xb3\xc4\\x01x" at line 2)\r\n',
+                      self.drive.read("CP437.LOG"))
+        self.assertEqual(self.drive.read("CP437\\FILES.BBS"), CP437)
 
     def test_a_new_listing_that_may_be_the_only_copy_is_never_written_over(self):
         self.assertEqual(self.codes["only"], 5)

@@ -102,6 +102,9 @@ class ReadmeExamplesTest(unittest.TestCase):
                  b"  for DOS and OS/2, with some tools\r\n  | four words\r\n")
     # "With --separator=yes on a listing without marks".
     GAME = b"GAME.ZIP   A board\r\n           game for two\r\n"
+    # Separator words of two kinds: the second "Drops words:" example.
+    DIFFER = (b"A.ZIP  one\r\n  | two words\r\n  + three words\r\nB.ZIP  x\r\n"
+              b"  | four words\r\n")
 
     @classmethod
     def setUpClass(cls):
@@ -109,10 +112,13 @@ class ReadmeExamplesTest(unittest.TestCase):
         with Drive() as d:
             d.write("AMBIG\\FILES.BBS", cls.AMBIGUOUS)
             d.write("DRY\\FILES.BBS", cls.GAME)
+            d.write("DIFFER\\FILES.BBS", cls.DIFFER)
             d.run(["BBSJOIN --separator=auto --strip-hyphens=no --dry-run AMBIG > AMBIG.LOG",
-                   "BBSJOIN --separator=yes --strip-hyphens=no --dry-run DRY > DRY.LOG"])
+                   "BBSJOIN --separator=yes --strip-hyphens=no --dry-run DRY > DRY.LOG",
+                   "BBSJOIN --separator=yes --strip-hyphens=no DIFFER > DIFFER.LOG"])
             cls.ambiguous = d.text("AMBIG.LOG").split("\r\n")
             cls.dry = d.text("DRY.LOG").split("\r\n")
+            cls.differ = d.text("DIFFER.LOG").split("\r\n")
 
     def test_the_ambiguity_example(self):
         self.assertEqual(self.ambiguous[1], readme_example("Ambiguous separator:", 3))
@@ -146,7 +152,16 @@ class ReadmeExamplesTest(unittest.TestCase):
 
     def test_the_dry_run_example(self):
         self.assertEqual(self.dry[1], readme_example("Would join:", 2))
+        # The run's warning, as the section on --separator=yes shows it first.
+        self.assertEqual(self.dry[2], readme_example("Drops words:", 2))
+        # The entries' lines stay out of BBSJOIN.EXE, as README.TXT says.
         self.assertFalse(any(line.startswith("  before:") for line in self.dry), self.dry)
+
+    def test_the_drops_words_examples(self):
+        lines = readme_lines()
+        second = [i for i, line in enumerate(lines) if line.strip().startswith("Drops words:")][1]
+        example = lines[second].strip() + " " + lines[second + 1].strip()
+        self.assertEqual(self.differ[1], example)
 
 
 if __name__ == "__main__":
