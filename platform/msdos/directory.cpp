@@ -79,7 +79,8 @@ SavedDirectory::~SavedDirectory() {
   delete handle_;
 }
 
-Error SavedDirectory::Save() {
+// Out of line, though RunBatch alone calls it: inlined there it costs 34 bytes more.
+[[gnu::noinline]] Error SavedDirectory::Save() {
   Regs regs;
   regs.ax = 0x1900;
   msdos::Intr(0x21, regs);

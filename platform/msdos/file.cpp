@@ -73,7 +73,8 @@ Error File::Write(const char* data, std::size_t n) {
   return Error();
 }
 
-Error File::WriteAt(build::ByteCount offset, const char* data, std::size_t n) {
+// Out of line, though one store calls it: inlined there it costs 26 bytes more.
+[[gnu::noinline]] Error File::WriteAt(build::ByteCount offset, const char* data, std::size_t n) {
   if (Error error; WriteThroughBehind(handle_, offset, data, n, &error)) return error;
   return AtOffset(handle_, offset, [&] { return Write(data, n); });
 }
