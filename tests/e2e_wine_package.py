@@ -266,6 +266,12 @@ class GuideExamplesTest(WineTest):
         self.assertEqual(ambiguous[1], readme_example("Ambiguous separator:", 3))
         self.assertEqual(dry[1:3], [readme_example("Would join:", 2),
                                     "  " + readme_example("First words dropped:", 2)])
+        # The entry's lines as they stand and joined (README.TXT keeps no trailing blank).
+        lines = readme_lines()
+        at = next(i for i, line in enumerate(lines) if line.strip().startswith("before: GAME"))
+        self.assertEqual([line.rstrip(" ") for line in dry[3:6]],
+                         [line[4:] for line in lines[at:at + 3]])
+        self.assertEqual(dry[5][-1:], " ")
 
     def test_where_the_reasons_go(self):
         # "> JOIN.LOG" alone keeps the reason line out of the log; "2>&1" and --log bring it.
