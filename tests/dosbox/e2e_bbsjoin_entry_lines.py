@@ -35,6 +35,9 @@ FIXTURES = [
     ("LONG", "no", "no", listing(("L.ZIP  " + words(140), words(20, 140)),
                                  ("N.ZIP  " + words(100), words(10, 100)),
                                  ("R.ZIP  " + words(90), words(8, 90)))),
+    # Longer than the Linux build keeps of a line to be shown (4 KiB): its last row from
+    # what it keeps of the line's end.
+    ("HUGE", "no", "no", listing(("H.ZIP  " + words(1100), words(30, 1100)))),
     ("SEP", "yes", "yes", listing(("P.ZIP  piped", "| hyphen-", "| ated words"),
                                   ("Q.ZIP  plain", "+ more")) + b"T.ZIP  last\r\n  no end"),
 ]
@@ -101,6 +104,7 @@ class EntryLinesTest(unittest.TestCase):
         self.assertIn("  before: B.ZIP  x\\x01y", shown["EDGE"])
         self.assertIn("  before: ... (6 lines)", shown["MANY"])
         self.assertEqual(shown["LONG"].count(" " * 10 + "..."), 3)
+        self.assertEqual(shown["HUGE"][6:8], [" " * 10 + "...", " " * 10 + words(1100)[-68:]])
         n = shown["LONG"].index("  before: N.ZIP  w000 w001 w002 w003 w004 w005 w006 w007 w008 "
                                 "w009 w010 w011 w")
         self.assertEqual(shown["LONG"][n + 7], " " * 11 + "w094 w095 w096 w097 w098 w099")
