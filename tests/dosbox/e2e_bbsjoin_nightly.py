@@ -243,10 +243,10 @@ class NightlyTest(unittest.TestCase):
             code, host_log = host_batch(host, ["--separator=yes", "--strip-hyphens=yes",
                                                "--dry-run", "DRY"])
         self.assertEqual(code, 0, host_log)
-        entry = [line for line in host_log.split("\n") if line.startswith(("  before:", "  after:"))]
+        labelled = ("  before:", "  after:")
+        entry = [line for line in host_log.split("\n") if line.startswith(labelled)]
         self.assertEqual(len(entry), 3, host_log)
-        self.assertEqual([line for line in lines if line.startswith(("  before:", "  after:"))],
-                         entry)
+        self.assertEqual([line for line in lines if line.startswith(labelled)], entry)
         self.assertEqual(self.drive.read("DRY\\FILES.BBS"), LISTING)
 
     def test_a_run_warns_of_the_words_it_drops_as_the_linux_build_does(self):
