@@ -13,17 +13,10 @@ namespace bbsjoin {
 
 namespace {
 
-// Rows a line of the dry run shows in full; a longer one shows its first kRows - 2, "...", and
-// its last row, so that the end of a joined entry, where the join writes, is on screen.
-constexpr std::size_t kRows = 8;
 // Of a line to be shown, the bytes kept from its start and from its end: enough for kRows rows
 // of any terminal's width and of any character's bytes or escape.
 constexpr std::size_t kHeadBytes = 4096;
 constexpr std::size_t kTailBytes = 1024;
-// The label in front of a shown line, and the blanks in front of its further rows.
-constexpr std::size_t kLabelColumns = 10;
-// Of an entry's lines, the first kFirstLines and its last are shown.
-constexpr std::uint32_t kFirstLines = 6;
 
 // A line to be shown: its first kHeadBytes, its last kTailBytes behind them, and its size.
 struct KeptLine {
@@ -184,10 +177,7 @@ struct EntryLines {
   void EndLine() {
     for (int i = 0; i < changed.count; ++i) {
       const ChangedEntries::Entry& e = changed.entries[i];
-      const std::uint32_t end = e.line + e.lines;
-      // A single line left out would take the "..." line's place: it is shown instead.
-      if (number >= e.line && number < end &&
-          (number < e.line + kFirstLines || number + 1 == end || e.lines <= kFirstLines + 2)) {
+      if (ShowsLine(e, number)) {
         before[i].push_back(line);
         numbers[i].push_back(number);
       }
@@ -251,12 +241,11 @@ void ShowChangedEntries(BatchLog& out, const Planned& p, const ChangedEntries& c
       },
       &lines);
   if (lines.line.size > 0) lines.EndLine();  // a last line without a line end
-  const std::size_t width = static_cast<std::size_t>(platform::OutputColumns());
-  const std::size_t columns = width > kLabelColumns + 12 ? width - kLabelColumns - 2 : 10;
+  const std::size_t columns = EntryColumns(static_cast<std::size_t>(platform::OutputColumns()));
   for (int i = 0; i < changed.count; ++i) {
     const ChangedEntries::Entry& e = changed.entries[i];
     for (std::size_t k = 0; k < lines.before[i].size(); ++k) {
-      if (k == kFirstLines && e.lines > kFirstLines + 2) {
+      if (k == kFirstLines && LeavesOutLines(e)) {
         out.Line("  before: ... (" + std::to_string(e.lines - kFirstLines - 1) + " lines)");
       }
       const std::uint32_t number = lines.numbers[i][k];

@@ -1,7 +1,8 @@
 // The dry run's look at the entries a join changes: each one's lines as they stand and its
-// joined line. Two sides, chosen by the source lists: whole lines wrapped at the terminal's
-// width (entry_preview.cpp, Linux and Windows), or on MS-DOS, whose code segment has no room
-// for them, none: the run's Drops words line stands for the counts (entry_preview_small.cpp).
+// joined line, in the same rows. Two sides, chosen by the source lists: at the terminal's
+// width, in colour where wanted, with the counts of what the join drops (entry_preview.cpp,
+// Linux and Windows); or in BBSJOIN.EXE's code segment, in 80 columns, a byte a character, no
+// marks, and the run's Drops words line for the counts (entry_preview_small.cpp).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,31 @@ class ChangedEntries : public JoinObserver {
   std::uint32_t line_ = 0;
   std::size_t at_ = 0;
 };
+
+// Rows a line of the dry run shows in full; a longer one shows its first kRows - 2, "...", and
+// its last row, so that the end of a joined entry, where the join writes, is on screen.
+constexpr std::size_t kRows = 8;
+// The label in front of a shown line, and the blanks in front of its further rows.
+constexpr std::size_t kLabelColumns = 10;
+// Of an entry's lines, the first kFirstLines and its last are shown.
+constexpr std::uint32_t kFirstLines = 6;
+
+// The columns a shown line's rows take behind the label in a terminal `width` columns wide.
+constexpr std::size_t EntryColumns(std::size_t width) {
+  return width > kLabelColumns + 12 ? width - kLabelColumns - 2 : 10;
+}
+
+// Whether entry `e` shows "... (N lines)" in place of lines of its own: a single line left out
+// would take that line's place, and is shown instead.
+constexpr bool LeavesOutLines(const ChangedEntries::Entry& e) {
+  return e.lines > kFirstLines + 2;
+}
+
+// Whether line `number` of the listing is one of entry `e`'s lines shown.
+constexpr bool ShowsLine(const ChangedEntries::Entry& e, std::uint32_t number) {
+  return number >= e.line && number < e.line + e.lines &&
+         (number < e.line + kFirstLines || number + 1 == e.line + e.lines || !LeavesOutLines(e));
+}
 
 // The dry run's lines on what the join of `p` drops: the first words of continuation lines by
 // word, and the hyphens that glue two lines (MS-DOS: the run's WarnOfDroppedWords line).

@@ -235,8 +235,18 @@ class NightlyTest(unittest.TestCase):
         joined = host_join(LISTING, True, True)
         self.assertEqual(lines[1], "Would join: FILES.BBS (entries 2, continuation lines 1, "
                          "bytes %d before, %d after)" % (len(LISTING), len(joined)))
-        # The entries' lines stay out of BBSJOIN.EXE, whose code segment has no room for them.
-        self.assertFalse(any(line.startswith("  before:") for line in lines), lines)
+        # The entry's lines before and after, as the Linux build shows them.
+        with tempfile.TemporaryDirectory(prefix="e2e-dos-host-") as host:
+            os.mkdir(os.path.join(host, "DRY"))
+            with open(os.path.join(host, "DRY", "FILES.BBS"), "wb") as f:
+                f.write(LISTING)
+            code, host_log = host_batch(host, ["--separator=yes", "--strip-hyphens=yes",
+                                               "--dry-run", "DRY"])
+        self.assertEqual(code, 0, host_log)
+        labelled = ("  before:", "  after:")
+        entry = [line for line in host_log.split("\n") if line.startswith(labelled)]
+        self.assertEqual(len(entry), 3, host_log)
+        self.assertEqual([line for line in lines if line.startswith(labelled)], entry)
         self.assertEqual(self.drive.read("DRY\\FILES.BBS"), LISTING)
 
     def test_a_run_warns_of_the_words_it_drops_as_the_linux_build_does(self):

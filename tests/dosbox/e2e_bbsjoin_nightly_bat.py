@@ -154,8 +154,11 @@ class ReadmeExamplesTest(unittest.TestCase):
         self.assertEqual(self.dry[1], readme_example("Would join:", 2))
         # The run's warning, as the section on --separator=yes shows it first.
         self.assertEqual(self.dry[2], readme_example("Drops words:", 2))
-        # The entries' lines stay out of BBSJOIN.EXE, as README.TXT says.
-        self.assertFalse(any(line.startswith("  before:") for line in self.dry), self.dry)
+        # The entry's lines before and after, README.TXT's next three lines (its indent gone).
+        lines = readme_lines()
+        at = next(i for i, line in enumerate(lines) if line.strip().startswith("before: GAME"))
+        self.assertEqual([line.rstrip() for line in self.dry[3:6]],
+                         [line[4:] for line in lines[at:at + 3]])
 
     def test_the_drops_words_examples(self):
         lines = readme_lines()
