@@ -13,6 +13,7 @@ import unittest
 import zipfile
 
 import e2e_wine_run
+import sysop_guide
 from bbsterm import (BBSJOIN, COMPLETE, QUESTION_HYPHENS, QUESTION_SEPARATOR, SOURCE_DIR,
                      reference_join, status_line)
 from e2e_wine_run import WineTest, wine
@@ -29,29 +30,20 @@ GAME = b"GAME.ZIP   A board\r\n           game for two\r\n"
 
 
 def readme_lines():
-    with open(README, encoding="ascii") as f:
-        return f.read().splitlines()
+    return sysop_guide.lines(README, "ascii")
 
 
 def readme_example(start, count):
-    """The `count` lines of README.TXT from the one that begins (after its indent) with `start`,
-    as one line: README.TXT wraps a long log line at 78 columns."""
-    lines = readme_lines()
-    at = next(i for i, line in enumerate(lines) if line.strip().startswith(start))
-    return " ".join(line.strip() for line in lines[at:at + count])
+    return sysop_guide.example(readme_lines(), start, count)
 
 
 def readme_flat():
-    """README.TXT as one line: a message it quotes may be wrapped."""
-    return " ".join(line.strip() for line in readme_lines())
+    return sysop_guide.flat(readme_lines())
 
 
 def nightly_bat():
-    """The batch file of README.TXT's section 4, its indent taken off, with CR LF."""
-    lines = readme_lines()
-    start = lines.index("  @ECHO OFF")
-    end = lines.index("  :END", start)
-    return "".join(line[2:] + "\r\n" for line in lines[start:end + 1])
+    """The batch file of README.TXT's section 4 with CR LF."""
+    return "".join(line + "\r\n" for line in sysop_guide.batch_file(readme_lines()))
 
 
 def drive_c():
@@ -168,31 +160,7 @@ class ZipTest(unittest.TestCase):
 
 class GuideTables(unittest.TestCase):
     def test_the_tables_of_the_two_questions(self):
-        # Each "Before / Y gives / N gives" table: the listing of the first column joined with
-        # Y and with N to the question, the other answer N.
-        lines = readme_lines()
-        tables = [i for i, line in enumerate(lines) if "Y gives:" in line]
-        self.assertEqual(len(tables), 3)
-        for at in tables:
-            header = lines[at]
-            columns = [header.index("Before:"), header.index("Y gives:"), header.index("N gives:")]
-            rows = []
-            for line in lines[at + 1:]:
-                if not line.strip():
-                    break
-                rows.append([line[columns[0]:columns[1]].rstrip(),
-                             line[columns[1]:columns[2]].strip(), line[columns[2]:].strip()])
-            before = "".join(row[0] + "\r\n" for row in rows).encode("ascii")
-            question = next(lines[i] for i in range(at, -1, -1)
-                            if lines[i].startswith("Question "))
-            hyphens = question.startswith("Question 2:")
-            for answer, column in ((True, 1), (False, 2)):
-                with self.subTest(line=at + 1, answer=answer):
-                    shown = re.sub(r' \(lost: "[^"]*"\)', "",
-                                   " ".join(row[column] for row in rows if row[column]))
-                    separator, strip = (False, answer) if hyphens else (answer, False)
-                    joined = reference_join(before, separator, strip).decode("ascii")
-                    self.assertEqual(joined.rstrip(), shown)
+        sysop_guide.check_question_tables(self, readme_lines(), reference_join)
 
 
 class NightlyBatchFileTest(WineTest):

@@ -9,35 +9,27 @@ import re
 import unittest
 
 from bbsjoin_dos import SOURCE, Drive, host_join, require_program
+import sysop_guide  # noqa: E402 (tests/, on the path by bbsjoin_dos)
 
 LISTING = b"ONE.ZIP  An entry with a hyph-\r\n       | enated word\r\nTWO.ZIP  Another\r\n"
 ZIP = b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(range(256)) * 4
 README = os.path.join(SOURCE, "packaging", "dos", "README.TXT")
 
 
-def nightly_bat():
-    """The batch file of README.TXT's section 5, its indent taken off, with CR LF. DOSBox cannot
-    redirect a batch file's output, so each verdict it ECHOes goes into C:\\VERDICT.TXT."""
-    with open(README, encoding="latin-1") as f:
-        lines = f.read().splitlines()
-    start = lines.index("  @ECHO OFF")
-    end = lines.index("  :END", start)
-    bat = [line[2:] for line in lines[start:end + 1]]
-    bat = [line + " >> C:\\VERDICT.TXT" if line.startswith("ECHO ") else line for line in bat]
-    return "\r\n".join(bat) + "\r\n"
-
-
 def readme_lines():
-    with open(README, encoding="latin-1") as f:
-        return f.read().splitlines()
+    return sysop_guide.lines(README, "latin-1")
 
 
 def readme_example(start, count):
-    """The `count` lines of README.TXT from the one that begins (after its indent) with `start`,
-    as one line: README.TXT wraps a long log line at 78 columns."""
-    lines = readme_lines()
-    at = next(i for i, line in enumerate(lines) if line.strip().startswith(start))
-    return " ".join(line.strip() for line in lines[at:at + count])
+    return sysop_guide.example(readme_lines(), start, count)
+
+
+def nightly_bat():
+    """The batch file of README.TXT's section 5 with CR LF. DOSBox cannot redirect a batch
+    file's output, so each verdict it ECHOes goes into C:\\VERDICT.TXT."""
+    bat = [line + " >> C:\\VERDICT.TXT" if line.startswith("ECHO ") else line
+           for line in sysop_guide.batch_file(readme_lines())]
+    return "\r\n".join(bat) + "\r\n"
 
 
 def counts_pattern(line):
@@ -124,31 +116,7 @@ class ReadmeExamplesTest(unittest.TestCase):
         self.assertEqual(self.ambiguous[1], readme_example("Ambiguous separator:", 3))
 
     def test_the_tables_of_the_two_questions(self):
-        # Each "Before / Y gives / N gives" table: the listing of the first column joined with
-        # Y and with N to the question, the other answer N (the hyphen table says so itself).
-        lines = readme_lines()
-        tables = [i for i, line in enumerate(lines) if "Y gives:" in line]
-        self.assertEqual(len(tables), 3)
-        for at in tables:
-            header = lines[at]
-            columns = [header.index("Before:"), header.index("Y gives:"), header.index("N gives:")]
-            rows = []
-            for line in lines[at + 1:]:
-                if not line.strip():
-                    break
-                rows.append([line[columns[0]:columns[1]].rstrip(),
-                             line[columns[1]:columns[2]].strip(), line[columns[2]:].strip()])
-            before = "".join(row[0] + "\r\n" for row in rows).encode("ascii")
-            question = next(lines[i] for i in range(at, -1, -1)
-                            if lines[i].startswith("Question "))
-            hyphens = question.startswith("Question 2:")
-            for answer, column in ((True, 1), (False, 2)):
-                with self.subTest(line=at + 1, answer=answer):
-                    shown = re.sub(r' \(lost: "[^"]*"\)', "",
-                                   " ".join(row[column] for row in rows if row[column]))
-                    separator, strip = (False, answer) if hyphens else (answer, False)
-                    joined = host_join(before, separator, strip).decode("ascii")
-                    self.assertEqual(joined.rstrip(), shown)
+        sysop_guide.check_question_tables(self, readme_lines(), host_join)
 
     def test_the_dry_run_example(self):
         self.assertEqual(self.dry[1], readme_example("Would join:", 2))
