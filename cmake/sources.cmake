@@ -45,7 +45,7 @@ set(BBSJOIN_HOSTED_SOURCES platform/hosted/directory_reason.cpp platform/hosted/
   platform/hosted/errno_table.cpp platform/hosted/guarded_step.cpp platform/hosted/run_log.cpp
   platform/hosted/write_behind.cpp)
 # Each system's side.
-set(BBSJOIN_POSIX_SOURCES platform/posix/batch_signals.cpp platform/posix/console.cpp
+set(BBSJOIN_POSIX_SOURCES platform/byte_names.cpp platform/posix/batch_signals.cpp platform/posix/console.cpp
   platform/posix/dir_calls.cpp platform/posix/display.cpp platform/posix/dir_lock.cpp platform/posix/dir_search.cpp
   platform/posix/directory.cpp platform/posix/environment.cpp platform/posix/error.cpp
   platform/posix/exec.cpp platform/posix/file.cpp platform/posix/file_identity.cpp
@@ -62,7 +62,8 @@ set(BBSJOIN_WIN32_RESOURCES platform/win32/bbsjoin.rc)
 # The MS-DOS side: its decisions in plain C++ (which the unit tests run on any host) and its
 # DOS calls; the program's entry apart, since the DOS probe has an entry of its own.
 set(BBSJOIN_MSDOS_PURE_SOURCES platform/msdos/decisions.cpp)
-set(BBSJOIN_MSDOS_SOURCES ${BBSJOIN_MSDOS_PURE_SOURCES} platform/msdos/batch_signals.cpp
+set(BBSJOIN_MSDOS_SOURCES ${BBSJOIN_MSDOS_PURE_SOURCES} platform/byte_names.cpp
+  platform/msdos/batch_signals.cpp
   platform/msdos/console.cpp platform/msdos/display.cpp platform/msdos/dir_lock.cpp platform/msdos/dir_search.cpp
   platform/msdos/directory.cpp platform/msdos/environment.cpp platform/msdos/error.cpp
   platform/msdos/exec.cpp platform/msdos/file.cpp platform/msdos/file_blocks.cpp

@@ -20,22 +20,6 @@ std::string ShowOnConsole(std::string_view text) {
   return ShowText(text);
 }
 
-std::string ShowName(std::string_view name) {
-  return ShowText(name);
-}
-
-void AppendShownName(std::string* out, std::string_view name) {
-  AppendShown(out, name);
-}
-
-std::string ShowNameOnConsole(std::string_view name) {
-  return ShowText(name);
-}
-
-std::size_t ShownNameColumns(std::string_view shown) {
-  return shown.size();
-}
-
 namespace display_side {
 
 bool LineIsUtf8(std::string_view, bool, const TextDisplay&) {

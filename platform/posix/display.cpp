@@ -31,23 +31,6 @@ TextDisplay SystemTextDisplay(CodePage page) {
   return display;
 }
 
-// A name's bytes are the listings' bytes here.
-std::string ShowName(std::string_view name) {
-  return ShowText(name);
-}
-
-void AppendShownName(std::string* out, std::string_view name) {
-  AppendShown(out, name);
-}
-
-std::string ShowNameOnConsole(std::string_view name) {
-  return ShowOnConsole(name);
-}
-
-std::size_t ShownNameColumns(std::string_view shown) {
-  return shown.size();
-}
-
 int OutputColumns() {
   winsize size = {};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 20) return 80;
