@@ -46,10 +46,9 @@ class PrefixSink : public ByteSink {
 bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan) {
   const std::string new_name = NewListingName(name);
   RunState& run = TheRunState();
+  run.CloseFiles();
   platform::File& listing = run.listing;
   platform::File& left_over = run.new_listing;
-  (void)listing.Close();
-  (void)left_over.Close();
   Check(listing.OpenRead(name), site::kCompareOpenListing, name);
   Check(left_over.OpenRead(new_name), site::kCompareOpenNewListing, new_name);
   PrefixSink sink;
@@ -77,8 +76,7 @@ bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan) {
   if (sink.matches && !sink.ended) {
     Check(left_over.Read(&past, 1, &got), site::kCompareReadNewListing, new_name);
   }
-  (void)listing.Close();
-  (void)left_over.Close();
+  run.CloseFiles();
   return sink.matches && got == 0;
 }
 

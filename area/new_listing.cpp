@@ -15,10 +15,9 @@ platform::FileIdentity MakeNewListing(const std::string& name, const NewListingS
                                       NewListingStep& step) {
   const std::string new_name = NewListingName(name);
   RunState& run = TheRunState();
+  run.CloseFiles();
   platform::File& in = run.listing;
   platform::File& out = run.new_listing;
-  (void)in.Close();
-  (void)out.Close();
   Check(in.OpenRead(name), sites.open_listing, name);
   platform::FileIdentity made_from;
   Check(in.Identify(&made_from), sites.identify_listing, name);

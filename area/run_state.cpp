@@ -43,11 +43,15 @@ void RunState::Made() {
   partial_.clear();
 }
 
+void RunState::CloseFiles() {
+  (void)listing.Close();
+  (void)new_listing.Close();
+}
+
 void RunState::Reset() {
   replacing = false;
   DrainNewListingFlushes();
-  (void)listing.Close();
-  (void)new_listing.Close();
+  CloseFiles();
 }
 
 RunState& TheRunState() {

@@ -36,6 +36,10 @@ class RunState {
   // The new listing of Making is whole: a failure leaves it.
   void Made();
 
+  // Closes both files, errors ignored: what a step before left open, or a comparison's files
+  // once it is done.
+  void CloseFiles();
+
   // After a step that a failure ended inside a guarded step: waits for a flush still under way,
   // closes both files (errors are ignored) and clears `replacing`, so that the next directory
   // starts afresh; on Windows an open file stops the command processor from deleting or
