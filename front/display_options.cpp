@@ -1,20 +1,29 @@
 #include "front/display_options.h"
 
-#include <optional>
-
 #include "platform/display.h"
 
 namespace bbsjoin {
 
 namespace {
 
-// The place of `value` among `names`: the values of an option, in the order of its enum.
+// Sets *value to the enum whose place among `names` (the values of an option, in the order of
+// its enum) `word` has; *error to `twice` when the option was `given` before, or to `wants`
+// when `word` is none of `names`.
 template <typename Enum, std::size_t N>
-std::optional<Enum> Named(std::string_view value, const std::string_view (&names)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (value == names[i]) return static_cast<Enum>(i);
+void Choose(std::string_view word, const std::string_view (&names)[N], bool* given,
+            const char* twice, const char* wants, Enum* value, const char** error) {
+  if (*given) {
+    *error = twice;
+  } else {
+    *error = wants;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (word == names[i]) {
+        *value = static_cast<Enum>(i);
+        *error = nullptr;
+      }
+    }
   }
-  return std::nullopt;
+  *given = true;
 }
 
 constexpr std::string_view kCodePage = "--codepage=";
@@ -27,29 +36,13 @@ constexpr std::string_view kColours[] = {"auto", "always", "never"};
 bool ParseDisplayOption(std::string_view arg, BatchOptions* options, DisplayOptionsGiven* given,
                         const char** error) {
   if (arg.starts_with(kCodePage)) {
-    const std::optional<platform::CodePage> page =
-        Named<platform::CodePage>(arg.substr(kCodePage.size()), kCodePages);
-    if (given->codepage) {
-      *error = "--codepage given twice";
-    } else if (!page) {
-      *error = "--codepage wants auto, 437, 850, 866, 1252 or utf-8";
-    } else {
-      options->codepage = *page;
-    }
-    given->codepage = true;
+    Choose(arg.substr(kCodePage.size()), kCodePages, &given->codepage, "--codepage given twice",
+           "--codepage wants auto, 437, 850, 866, 1252 or utf-8", &options->codepage, error);
     return true;
   }
   if (arg.starts_with(kColour)) {
-    const std::optional<ColourChoice> colour =
-        Named<ColourChoice>(arg.substr(kColour.size()), kColours);
-    if (given->colour) {
-      *error = "--color given twice";
-    } else if (!colour) {
-      *error = "--color wants auto, always or never";
-    } else {
-      options->colour = *colour;
-    }
-    given->colour = true;
+    Choose(arg.substr(kColour.size()), kColours, &given->colour, "--color given twice",
+           "--color wants auto, always or never", &options->colour, error);
     return true;
   }
   return false;
