@@ -60,8 +60,7 @@ class BatchArea : public AreaHandler {
   }
   void Written(const std::string& name, const ListingPlan& plan, bool ctrl_z_dropped) override {
     // Found, and so Plan, put it among the planned.
-    const Planned* p = &planned_.front();
-    while (p->name != name) ++p;
+    const Planned* p = PlannedFor(name);
     if (plan.action != ListingAction::kJoin) {
       // A listing kept is copied only so that the deletion cannot take it: said here, and not
       // again when it is put back.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "area/check.h"
+#include "area/new_listing.h"
 #include "area/sites.h"
 #include "platform/dir_search.h"
 #include "platform/display.h"
@@ -149,7 +150,7 @@ void SplitListingOperands(BatchOptions* options) {
     std::string name = path.substr(at);
     if (!platform::MatchesBaseAnyExtension("files", name) ||
         !(platform::IsOrdinaryFile(path) ||
-          platform::IsOrdinaryFile(path.substr(0, at).append("_").append(name)))) {
+          platform::IsOrdinaryFile(path.substr(0, at).append(NewListingName(name))))) {
       continue;
     }
     options->only[k] = std::move(name);

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (argc <= 1) return bbsjoin::Run();
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   const bool dos_habits = platform::DosCommandLine();
-  const bbsjoin::ParsedArgs parsed = bbsjoin::ParseArgs(args, dos_habits);
+  bbsjoin::ParsedArgs parsed = bbsjoin::ParseArgs(args, dos_habits);
   if (const std::string_view log = parsed.options.log; !log.empty()) {
     // Before any line, so that a run that never got this far leaves no log at all.
     if (const platform::Error e = platform::OpenRunLog(log, parsed.options.log_append); !e.ok()) {

@@ -70,6 +70,13 @@ void WriteAsDos(std::string& dir) {
   if (!dir.empty() && dir.back() == '"') dir.back() = '\\';
 }
 
+// Whether `normalised` is an option whose value is the whole next argument, as getopt_long takes
+// it: a habit of Unix's that BBSJOIN.EXE, whose code segment has no room, leaves out.
+bool TakesNextArgument(std::string_view normalised) {
+  return !build::kSmallSegment && (normalised == kSeparator.substr(0, kSeparator.size() - 1) ||
+                                   normalised == kStripHyphens.substr(0, kStripHyphens.size() - 1));
+}
+
 // Out of line, though ParseArgs alone calls it: inlined into main, its many ways out cost
 // BBSJOIN.EXE 270 bytes more.
 [[gnu::noinline]] ParsedArgs ParseCommand(std::span<const std::string> args, bool dos_habits) {
@@ -93,11 +100,7 @@ void WriteAsDos(std::string& dir) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string normalised = only_dirs ? arg : Normalised(arg, dos_habits);
-    // As getopt_long takes it, a value may be the whole next argument, whatever it holds: a
-    // habit of Unix's that BBSJOIN.EXE, whose code segment has no room, leaves out.
-    if (!build::kSmallSegment && !only_dirs &&
-        (normalised == kSeparator.substr(0, kSeparator.size() - 1) ||
-         normalised == kStripHyphens.substr(0, kStripHyphens.size() - 1))) {
+    if (!only_dirs && TakesNextArgument(normalised)) {
       normalised += '=';
       if (i + 1 < args.size()) normalised = Normalised(normalised += args[++i], dos_habits);
     }
@@ -158,9 +161,15 @@ void WriteAsDos(std::string& dir) {
 ParsedArgs ParseArgs(std::span<const std::string> args, bool dos_habits) {
   ParsedArgs parsed = ParseCommand(args, dos_habits);
   // Whatever else is wrong: a usage error goes into the log too.
-  for (const std::string& given : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& given = args[i];
     if (given == "--") break;
     const std::string arg = Normalised(given, dos_habits);
+    // Another option's value, whatever it holds, names no log.
+    if (TakesNextArgument(arg)) {
+      ++i;
+      continue;
+    }
     // The name as typed: lower-casing is for the option, not the file.
     if (arg.starts_with(kLog) && parsed.options.log.empty()) {
       parsed.options.log = std::string_view(given).substr(kLog.size());

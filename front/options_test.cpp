@@ -151,8 +151,13 @@ TEST(ParseArgsTest, TheLogIsKnownEvenForAUsageError) {
        "",
        false,
        "--log wants a file name: --log=FILE"},
-      // After "--" it is a directory's name.
+      // After "--" it is a directory's name; taken as another option's value, no log's.
       {{"--separator=no", "--strip-hyphens=no", "--", "--log=x"}, false, "", false, ""},
+      {{"--separator", "--log=x", "--strip-hyphens=no"},
+       false,
+       "",
+       false,
+       "--separator wants yes, no or auto, not '--log=x'"},
   };
   for (const Case& c : cases) {
     const ParsedArgs parsed = ParseArgs(c.args, c.dos_habits);
