@@ -67,7 +67,8 @@ bool LeftOverIsPrefix(const std::string& name, const ListingPlan& plan) {
       Check(sink.Write(buf.data(), got), site::kCompareReadNewListing, new_name);
     }
     if (plan.action == ListingAction::kAddLineEnd) {
-      Check(sink.Write("\r\n", 2), site::kCompareReadNewListing, new_name);
+      Check(sink.Write(plan.line_end.data(), plan.line_end.size()), site::kCompareReadNewListing,
+            new_name);
     }
   }
   // A byte past all the listing gives is none of its join's.

@@ -22,6 +22,7 @@ TEST(LeftOverTest, ALeftOverIsWrittenOverOnlyWhenTheListingsJoinBeginsWithIt) {
     std::string left_over;
     ListingAction action;
     bool prefix;
+    std::string_view line_end = kLineEnd;  // the one kAddLineEnd adds
   };
   const Case cases[] = {
       {"the whole join", joined, ListingAction::kJoin, true},
@@ -35,6 +36,9 @@ TEST(LeftOverTest, ALeftOverIsWrittenOverOnlyWhenTheListingsJoinBeginsWithIt) {
       {"the unjoined listing, when it is to be joined", listing, ListingAction::kJoin, false},
       {"a copy of a listing kept", listing.substr(0, 20), ListingAction::kKeep, true},
       {"a copy given its line end", listing + "\r\n", ListingAction::kAddLineEnd, true},
+      {"a copy given the LF its lines use", listing + "\n", ListingAction::kAddLineEnd, true, "\n"},
+      {"a copy given another line end than it was to", listing + "\r\n", ListingAction::kAddLineEnd,
+       false, "\n"},
       {"a line end too many for a kept listing", listing + "\r\n", ListingAction::kKeep, false},
   };
   testing_support::TempDir dir("bbsjoin-left-over");
@@ -44,7 +48,7 @@ TEST(LeftOverTest, ALeftOverIsWrittenOverOnlyWhenTheListingsJoinBeginsWithIt) {
   std::ofstream("FILES.BBS", std::ios::binary) << listing;
   for (const Case& c : cases) {
     std::ofstream("_FILES.BBS", std::ios::binary | std::ios::trunc) << c.left_over;
-    EXPECT_EQ(LeftOverIsPrefix("FILES.BBS", {c.action, bars}), c.prefix) << c.what;
+    EXPECT_EQ(LeftOverIsPrefix("FILES.BBS", {c.action, bars, c.line_end}), c.prefix) << c.what;
   }
   fs::current_path(old);
 }
