@@ -3,7 +3,7 @@
 // next line. The joiner's whole-line loop, its one-line path and its segment path
 // (rules/join.cpp), the survey (rules/survey.cpp) and the reference join that the tests and
 // the fuzz target hold every path to (rules/reference_join.h) take their decisions from here;
-// the dry run learns entry boundaries from the joiner itself (JoinEvents).
+// the dry run learns entry boundaries from the joiner itself (JoinObserver).
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include "platform/console/line_editor.h"
 #include "platform/console/screen_text.h"
 #include "platform/console/typed_key.h"
+#include "platform/posix/retry_on_signal.h"
 #include "platform/runerror.h"
 #include "platform/write_all.h"
 
@@ -115,10 +116,7 @@ Error WaitForKey(int timeout_ms, int* ready) {
 
 Error OpenConsole() {
   if (tty_fd >= 0) return Error();
-  int fd;
-  do {
-    fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnSignal([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) return Error::LastErrno();
   if (::tcgetattr(fd, &saved_mode) != 0) {
     const Error error = Error::LastErrno();
@@ -158,10 +156,7 @@ Error OpenConsole() {
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  int rc;
-  do {
-    rc = ::tcsetattr(fd, TCSANOW, &mode);
-  } while (rc != 0 && errno == EINTR);
+  const int rc = RetryOnSignal([&] { return ::tcsetattr(fd, TCSANOW, &mode); });
   if (rc != 0) {
     error = Error::LastErrno();
     CloseConsole();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/retry_on_signal.h"
+
 namespace platform {
 
 namespace {
@@ -93,11 +95,8 @@ int OpenDirectory(const std::string& path) {
 }
 
 int CreateOutputFile(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryOnSignal(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
 }
 
 int CloseDescriptor(int fd) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/retry_on_signal.h"
+
 namespace platform {
 
 namespace {
@@ -25,16 +27,11 @@ DirLock::~DirLock() {
 
 Error DirLock::Acquire(const std::string& path) {
   Release();
-  int fd;
   // O_CLOEXEC: a command processor that inherited the descriptor would hold the lock past us.
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      RetryOnSignal([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return Error::LastErrno();
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
+  const int rc = RetryOnSignal([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
   if (rc != 0) {
     const int err = errno;
     ::close(fd);

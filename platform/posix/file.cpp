@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/retry_on_signal.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -15,15 +16,6 @@ namespace {
 
 int Fd(SysHandle handle) {
   return static_cast<int>(handle);
-}
-
-// Calls `call` again for as long as a signal interrupts it (-1 with EINTR); returns its result.
-template <typename Call>
-auto RetryOnSignal(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
 }
 
 }  // namespace

@@ -5,15 +5,15 @@
 #include <cerrno>
 
 #include "platform/hosted/log_file.h"
+#include "platform/posix/retry_on_signal.h"
 
 namespace platform {
 
 Error OpenLogFile(const std::string& name, bool append, SysHandle* handle) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC),
-                0644);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnSignal([&] {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC),
+                  0644);
+  });
   if (fd < 0) return Error::LastErrno();
   *handle = fd;
   return Error();
