@@ -60,6 +60,7 @@ std::string_view WhyNotReplaced(std::string_view dir, const std::string& name, b
                                 bool started) {
   std::string path(dir);
   if (!dir.empty()) path += '/';
+  // NewListingName's name in place: its temporary costs BBSJOIN.EXE 36 bytes of code here.
   std::string new_listing = path;
   new_listing += '_';
   new_listing += name;
